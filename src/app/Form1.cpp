@@ -1,0 +1,177 @@
+#include "app/Form1.h"
+
+#include "app/DataFiles.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+// The resource initialiser is declared at global scope; a static library needs it called once.
+static void initialiseResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace quellmark {
+
+Form1::Form1(QString programFolder, Services services, QWidget* parent)
+    : QMainWindow(parent)
+    , CDialog1(services.fileDialogs)
+    , m_programFolder(std::move(programFolder))
+    , m_services(services) {
+    initialiseResources();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quellmark"));
+    setWindowIcon(QIcon(QStringLiteral(":/quellmark/quellmark.svg")));
+    CDialog1.Filter = QStringLiteral("Traffic Exchange Bundle (*.bundle)|*.bundle");
+
+    createControls();
+    createMenus();
+    setTabOrder();
+    m_exchange = Workspace{List1, List2, List3, Text1, Text2};
+    m_cash = Workspace{List4, List4, List5, Text4, Text5};
+    connectHandlers();
+
+    Form_Load();
+
+    adjustSize();
+    setFixedSize(size());
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    Command9->setFocus(Qt::OtherFocusReason);
+}
+
+Form1::~Form1() = default;
+
+void Form1::connectHandlers() {
+    const std::pair<QPushButton*, void (Form1::*)()> clicks[] = {
+        {Command1, &Form1::Command1_Click},   {Command2, &Form1::Command2_Click},
+        {Command3, &Form1::Command3_Click},   {Command4, &Form1::Command4_Click},
+        {Command5, &Form1::Command5_Click},   {Command6, &Form1::Command6_Click},
+        {Command7, &Form1::Command7_Click},   {Command8, &Form1::Command8_Click},
+        {Command9, &Form1::Command9_Click},   {Command10, &Form1::Command10_Click},
+        {Command11, &Form1::Command11_Click}, {Command12, &Form1::Command12_Click},
+        {Command13, &Form1::Command13_Click}, {Command14, &Form1::Command14_Click},
+        {Command15, &Form1::Command15_Click}, {Command16, &Form1::Command16_Click},
+        {Command17, &Form1::Command17_Click}, {Command18, &Form1::Command18_Click},
+        {Command29, &Form1::Command29_Click}};
+    for (const auto& [push, handler] : clicks)
+        connect(push, &QPushButton::clicked, this, handler);
+    connect(List2, &ListBox::DblClick, this, &Form1::List2_DblClick);
+    connect(List4, &ListBox::DblClick, this, &Form1::List4_DblClick);
+    connect(mnuLoadHelp, &QAction::triggered, this, &Form1::mnuLoadHelp_Click);
+    connect(mnuDisclaimer, &QAction::triggered, this, &Form1::mnuDisclaimer_Click);
+    connect(mnuQuit, &QAction::triggered, this, &Form1::mnuQuit_Click);
+}
+
+// ---- Start-up and shutdown -----------------------------------------------------------------
+
+QString Form1::AppPath() const {
+    const QString folder = QDir::toNativeSeparators(m_programFolder);
+    return folder.endsWith(QDir::separator()) ? folder : folder + QDir::separator();
+}
+
+void Form1::Form_Load() {
+    DisableCloseButton(*this);
+    Frame3->setVisible(false);
+    Frame1->setVisible(false);
+    // Read in this order; a file that is missing or unreadable leaves its list empty and the
+    // others still load.
+    const std::pair<const char*, ListBox*> dataFiles[] = {{"vqr878qth.vqr", List1},
+                                                          {"ref3569.vqr", List3},
+                                                          {"kzp878qth.vqr", List4},
+                                                          {"refcash3569.vqr", List5}};
+    for (const auto& [name, list] : dataFiles)
+        loadDataFile(AppPath() + QLatin1String(name), *list);
+}
+
+void Form1::DisableCloseButton(QWidget& window) {
+    QCoreApplication::processEvents();
+    window.update();
+    // No close box and no maximise box; closeEvent() turns away every other way of closing.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+    window.setWindowFlags(flags);
+}
+
+void Form1::mnuQuit_Click() {
+    m_unloading = true;
+    close();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Only "Quit" closes the window: the window manager's close, Alt+F4 and the like are refused.
+    if (m_unloading)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// ---- Help and panels -----------------------------------------------------------------------
+
+void Form1::mnuLoadHelp_Click() {}
+
+void Form1::mnuDisclaimer_Click() {}
+
+void Form1::Command29_Click() {}
+
+void Form1::Command10_Click() {}
+
+void Form1::Command11_Click() {}
+
+// ---- Bundle assembly, pruning and login details ---------------------------------------------
+
+void Form1::Command1_Click() {}
+
+void Form1::Command9_Click() {}
+
+void Form1::Command15_Click() {}
+
+void Form1::Command6_Click() {}
+
+void Form1::Command18_Click() {}
+
+void Form1::Command3_Click() {}
+
+void Form1::Command12_Click() {}
+
+// ---- Bundle files ----------------------------------------------------------------------------
+
+void Form1::Command4_Click() {}
+
+void Form1::Command16_Click() {}
+
+void Form1::Command5_Click() {}
+
+void Form1::Command17_Click() {}
+
+// ---- Opening sites and copying login details -------------------------------------------------
+
+QString Form1::AddReferer(const QString& address) const {
+    return address;
+}
+
+QString Form1::AddRefererCash(const QString& address) const {
+    return address;
+}
+
+void Form1::Command2_Click() {}
+
+void Form1::List2_DblClick() {}
+
+void Form1::List4_DblClick() {}
+
+void Form1::Command7_Click() {}
+
+void Form1::Command8_Click() {}
+
+void Form1::Command13_Click() {}
+
+void Form1::Command14_Click() {}
+
+} // namespace quellmark

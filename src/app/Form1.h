@@ -1,0 +1,143 @@
+#pragma once
+
+#include "platform/CommonDialog.h"
+#include "platform/ListBox.h"
+#include "platform/Services.h"
+#include "workspace/Workspace.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace quellmark {
+
+// The program's one window. Controls and handlers keep the names the program has always used, so
+// that each handler reads as the behaviour it implements. The lists and boxes are the only data:
+// nothing is kept elsewhere and nothing is saved without the user asking.
+class Form1 final : public QMainWindow {
+    Q_OBJECT
+public:
+    // programFolder is where the data files and the help page lie; services are the seams to
+    // everything modal or outside the process.
+    Form1(QString programFolder, Services services, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // The program folder with exactly one separator at its end.
+    QString AppPath() const;
+
+    QString AddReferer(const QString& address) const;
+    QString AddRefererCash(const QString& address) const;
+
+    const Workspace& exchangeWorkspace() const { return m_exchange; }
+    const Workspace& cashWorkspace() const { return m_cash; }
+
+public slots:
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Command7_Click();
+    void Command8_Click();
+    void Command9_Click();
+    void Command10_Click();
+    void Command11_Click();
+    void Command12_Click();
+    void Command13_Click();
+    void Command14_Click();
+    void Command15_Click();
+    void Command16_Click();
+    void Command17_Click();
+    void Command18_Click();
+    void Command29_Click();
+    void List2_DblClick();
+    void List4_DblClick();
+    void mnuLoadHelp_Click();
+    void mnuDisclaimer_Click();
+    void mnuQuit_Click();
+
+public:
+    // Controls, by their names in the window's layout.
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame6 = nullptr;
+    QGroupBox* Frame7 = nullptr;
+    QGroupBox* Frame8 = nullptr;
+    ListBox* List1 = nullptr;
+    ListBox* List2 = nullptr;
+    ListBox* List3 = nullptr;
+    ListBox* List4 = nullptr;
+    ListBox* List5 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QPlainTextEdit* Text3 = nullptr;
+    QLineEdit* Text4 = nullptr;
+    QLineEdit* Text5 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QPushButton* Command7 = nullptr;
+    QPushButton* Command8 = nullptr;
+    QPushButton* Command9 = nullptr;
+    QPushButton* Command10 = nullptr;
+    QPushButton* Command11 = nullptr;
+    QPushButton* Command12 = nullptr;
+    QPushButton* Command13 = nullptr;
+    QPushButton* Command14 = nullptr;
+    QPushButton* Command15 = nullptr;
+    QPushButton* Command16 = nullptr;
+    QPushButton* Command17 = nullptr;
+    QPushButton* Command18 = nullptr;
+    QPushButton* Command29 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label22 = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuLoadHelp = nullptr;
+    QAction* mnuDisclaimer = nullptr;
+    QMenu* mnuExit = nullptr;
+    QAction* mnuQuit = nullptr;
+    CommonDialog CDialog1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void setTabOrder();
+    void connectHandlers();
+    void Form_Load();
+    void DisableCloseButton(QWidget& window);
+
+    QString m_programFolder;
+    Services m_services;
+    Workspace m_exchange;
+    Workspace m_cash;
+    bool m_unloading = false;
+};
+
+} // namespace quellmark

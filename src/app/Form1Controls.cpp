@@ -1,0 +1,306 @@
+// The window's controls: container, caption, place, size and look of each, the menu bar and the
+// keyboard order.
+#include "app/Form1.h"
+#include "app/Twips.h"
+#include "workspace/SiteEntry.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace quellmark {
+namespace {
+
+const QColor kBlueText(0, 0, 255);
+const QColor kGreyText(128, 128, 128);
+const QColor kLightCyanFace(192, 255, 255);
+
+// The layout was drawn for the classic Windows fonts; these have the nearest widths on a Linux
+// desktop, so captions fit the places the layout gives them.
+void substituteClassicFonts() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("MS Serif"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
+                                QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif")});
+}
+
+QFont windowFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(8.0);
+    return font;
+}
+
+QFont smallFont() {
+    QFont font(QStringLiteral("MS Serif"));
+    font.setStyleHint(QFont::Serif);
+    font.setPointSizeF(6.75);
+    return font;
+}
+
+QFont largeFont() {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(9.75);
+    return font;
+}
+
+template <typename Widget> Widget* place(Widget* widget, const char* name, QRect twips) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(twips);
+    return widget;
+}
+
+QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* box = place(new QGroupBox(caption, parent), name, geometry);
+    // A frame in front of others must hide what lies under it.
+    box->setAutoFillBackground(true);
+    return box;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* push = place(new QPushButton(caption, parent), name, geometry);
+    push->setAutoDefault(false);
+    return push;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* caption = place(new QLabel(text, parent), name, geometry);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setWordWrap(true);
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return caption;
+}
+
+ListBox* listBox(QWidget* parent, const char* name, QRect geometry) {
+    return place(new ListBox(parent), name, geometry);
+}
+
+QLineEdit* textBox(QWidget* parent, const char* name, QRect geometry) {
+    return place(new QLineEdit(parent), name, geometry);
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+void setFace(QPushButton* push, const QColor& colour) {
+    QPalette palette = push->palette();
+    palette.setColor(QPalette::Button, colour);
+    push->setPalette(palette);
+}
+
+void centre(QLabel* caption) {
+    caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+}
+
+// A list or box is named after the label beside it, so a screen reader can tell them apart.
+void nameForReaders(QWidget* widget, QLabel* caption, const QString& name) {
+    widget->setAccessibleName(name);
+    if (caption)
+        caption->setBuddy(widget);
+}
+
+} // namespace
+
+void Form1::createControls() {
+    substituteClassicFonts();
+    setFont(windowFont());
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(twipsToPixels(10635), twipsToPixels(6600));
+    setCentralWidget(client);
+
+    // Exchange workspace, catalogue side.
+    Frame6 =
+        frame(client, "Frame6", QStringLiteral("Master list:"), twipsRect(120, 240, 4455, 5895));
+    Command10 =
+        button(Frame6, "Command10", QStringLiteral("Earn Cash!"), twipsRect(240, 240, 855, 255));
+    List1 = listBox(Frame6, "List1", twipsRect(240, 600, 3975, 4740));
+    Command1 =
+        button(Frame6, "Command1", QStringLiteral("Add -->"), twipsRect(3240, 5420, 975, 255));
+    Command2 = button(Frame6, "Command2", QStringLiteral("Join"), twipsRect(3240, 240, 975, 255));
+    Label1 = label(Frame6, "Label1",
+                   QStringLiteral("Highlight list entry and click 'Add' button to add to bundle:"),
+                   twipsRect(1200, 5350, 1815, 375));
+    Label2 =
+        label(Frame6, "Label2",
+              QStringLiteral("Highlight entry and click 'Join' button to load in default browser:"),
+              twipsRect(1200, 200, 1935, 310));
+
+    // Exchange workspace, bundle side.
+    Frame7 = frame(client, "Frame7", QStringLiteral("Bundle:"), twipsRect(5040, 240, 5295, 5895));
+    List3 = listBox(Frame7, "List3", twipsRect(240, 5160, 4815, 645));
+    List2 = listBox(Frame7, "List2", twipsRect(240, 1680, 4815, 1035));
+    Text1 = textBox(Frame7, "Text1", twipsRect(240, 3000, 1575, 285));
+    Text2 = textBox(Frame7, "Text2", twipsRect(2280, 3000, 1575, 285));
+    Command3 = button(Frame7, "Command3", QStringLiteral("Add"), twipsRect(4320, 3000, 735, 255));
+    Frame8 = frame(Frame7, "Frame8", QString(), twipsRect(240, 4200, 4815, 855));
+    Command4 =
+        button(Frame8, "Command4", QStringLiteral("Open bundle"), twipsRect(360, 360, 1215, 255));
+    Command5 =
+        button(Frame8, "Command5", QStringLiteral("Save bundle"), twipsRect(1800, 360, 1215, 255));
+    Command6 =
+        button(Frame8, "Command6", QStringLiteral("Clear bundle"), twipsRect(3360, 360, 1215, 255));
+    Command7 = button(Frame7, "Command7", QStringLiteral("c"), twipsRect(1920, 3000, 255, 225));
+    Command8 = button(Frame7, "Command8", QStringLiteral("c"), twipsRect(3960, 3000, 255, 225));
+    Command9 = button(Frame7, "Command9", QStringLiteral("Delete entry"),
+                      twipsRect(3840, 1470, 1215, 195));
+    Label3 =
+        label(Frame7, "Label3",
+              QStringLiteral("Create a 'bundle' of five traffic exchange sites. Add a username "
+                             "and password to each.Then save the bundle for use whenever you "
+                             "want."),
+              twipsRect(600, 600, 4095, 615));
+    Label4 = label(Frame7, "Label4", QStringLiteral("Username:"), twipsRect(240, 2760, 855, 255));
+    Label5 = label(Frame7, "Label5", QStringLiteral("Password:"), twipsRect(2280, 2760, 735, 255));
+    Label6 = label(Frame7, "Label6", QStringLiteral("Double click entry to load in browser:"),
+                   twipsRect(240, 1440, 3375, 255));
+    Label7 = label(Frame7, "Label7",
+                   QStringLiteral("Highlight entry first then click 'Add' to add username and "
+                                  "password details."),
+                   twipsRect(360, 3360, 4575, 255));
+    Label8 = label(Frame7, "Label8", QStringLiteral("Highlight entry first!"),
+                   twipsRect(3840, 1300, 1215, 165));
+
+    // Notice at the foot of the window.
+    Label22 = label(client, "Label22",
+                    QStringLiteral("Saved bundles are protected: only your own user account can "
+                                   "open them."),
+                    twipsRect(2160, 6240, 6255, 210));
+
+    // The disclaimer frame.
+    Frame3 = frame(client, "Frame3", QString(), twipsRect(600, 0, 3975, 2055));
+    Command29 =
+        button(Frame3, "Command29", QStringLiteral("Hide"), twipsRect(3360, 1800, 495, 195));
+    Text3 = place(new QPlainTextEdit(Frame3), "Text3", twipsRect(120, 240, 3615, 1455));
+    Text3->setPlainText(QStringLiteral(
+        "DISCLAIMER: Use of Quellmark is entirely at your own risk. I, Kestrivane, "
+        "will not be held responsible for any consequences arising out of its use, "
+        "known or unknown, both now and in the future. PLEASE, when using traffic "
+        "exchange sites, always make sure your anti-virus software is up to date, as "
+        "sometimes viruses and trojans can be picked up.\r\n"));
+    Text3->setReadOnly(true);
+    Text3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Text3->setEnabled(false);
+
+    // The cash workspace.
+    Frame1 =
+        frame(client, "Frame1", QStringLiteral("Earn Cash:"), twipsRect(1800, 240, 6015, 4095));
+    List5 = listBox(Frame1, "List5", twipsRect(600, 3120, 4815, 255));
+    Frame2 = frame(Frame1, "Frame2", QString(), twipsRect(600, 3240, 4815, 615));
+    Command18 =
+        button(Frame2, "Command18", QStringLiteral("Clear"), twipsRect(3360, 240, 1215, 255));
+    Command17 =
+        button(Frame2, "Command17", QStringLiteral("Save"), twipsRect(1800, 240, 1215, 255));
+    Command16 = button(Frame2, "Command16", QStringLiteral("Open"), twipsRect(360, 240, 1215, 255));
+    Command15 = button(Frame1, "Command15", QStringLiteral("Delete entry"),
+                       twipsRect(4200, 1005, 1215, 195));
+    Command14 = button(Frame1, "Command14", QStringLiteral("c"), twipsRect(4320, 2520, 255, 225));
+    Command13 = button(Frame1, "Command13", QStringLiteral("c"), twipsRect(2280, 2520, 255, 225));
+    Command12 = button(Frame1, "Command12", QStringLiteral("Add"), twipsRect(4680, 2520, 735, 255));
+    Text5 = textBox(Frame1, "Text5", twipsRect(2640, 2520, 1575, 285));
+    Text4 = textBox(Frame1, "Text4", twipsRect(600, 2520, 1575, 285));
+    List4 = listBox(Frame1, "List4", twipsRect(600, 1200, 4815, 1035));
+    Command11 = button(Frame1, "Command11", QStringLiteral("Hide"), twipsRect(5280, 120, 615, 220));
+    Label14 = label(Frame1, "Label14", QStringLiteral("Highlight entry first!"),
+                    twipsRect(4200, 840, 1215, 165));
+    Label13 = label(Frame1, "Label13", QStringLiteral("Double click entry to load in browser:"),
+                    twipsRect(600, 975, 3375, 255));
+    Label12 = label(Frame1, "Label12",
+                    QStringLiteral("Highlight entry first then click 'Add' to add username and "
+                                   "password details."),
+                    twipsRect(720, 2880, 4575, 255));
+    Label11 =
+        label(Frame1, "Label11", QStringLiteral("Password:"), twipsRect(2640, 2280, 735, 255));
+    Label10 = label(Frame1, "Label10", QStringLiteral("Username:"), twipsRect(600, 2280, 855, 255));
+    Label9 = label(Frame1, "Label9",
+                   QStringLiteral("Why not join these 'Paid To Click' sites? Turbo charging your "
+                                  "efforts on a daily basis WILL add up to a fair bit of money at "
+                                  "the end of each month!"),
+                   twipsRect(840, 360, 4335, 375));
+
+    // Stacking: the cash workspace in front of everything, the disclaimer in front of the two
+    // exchange frames.
+    Frame3->raise();
+    Frame1->raise();
+    // The referral lists are read by the lookup alone and never shown.
+    List3->setVisible(false);
+    List5->setVisible(false);
+
+    // Looks.
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             Command15, Label14, Label12, Label9, Command29, Text3, Command10, Label1, Label2,
+             Label7, Label8, Label22, Command9})
+        widget->setFont(smallFont());
+    for (QLabel* caption : {Label13, Label6})
+        caption->setFont(largeFont());
+    for (QLabel* caption : {Label13, Label12, Label6, Label7, Label22})
+        setTextColour(caption, kBlueText);
+    setTextColour(Label9, kGreyText);
+    for (QLabel* caption : {Label14, Label12, Label9, Label1, Label2, Label7, Label8, Label22})
+        centre(caption);
+    for (QPushButton* push : {Command10, Command11})
+        setFace(push, kLightCyanFace);
+
+    for (QLineEdit* box : {Text2, Text5})
+        box->setEchoMode(QLineEdit::Password);
+    for (ListBox* list : {List1, List2, List4})
+        list->setDisplayFormatter(&maskedForDisplay);
+
+    nameForReaders(List1, nullptr, QStringLiteral("Master list"));
+    nameForReaders(List2, Label6, QStringLiteral("Bundle"));
+    nameForReaders(List4, Label13, QStringLiteral("Earn Cash sites"));
+    nameForReaders(Text1, Label4, QStringLiteral("Username:"));
+    nameForReaders(Text2, Label5, QStringLiteral("Password:"));
+    nameForReaders(Text4, Label10, QStringLiteral("Username:"));
+    nameForReaders(Text5, Label11, QStringLiteral("Password:"));
+    Text3->setAccessibleName(QStringLiteral("Disclaimer"));
+    Command7->setAccessibleName(QStringLiteral("Copy username"));
+    Command8->setAccessibleName(QStringLiteral("Copy password"));
+    Command13->setAccessibleName(QStringLiteral("Copy username"));
+    Command14->setAccessibleName(QStringLiteral("Copy password"));
+}
+
+void Form1::createMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);
+    mnuHelp = bar->addMenu(QStringLiteral("Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuLoadHelp = mnuHelp->addAction(QStringLiteral("Load Help"));
+    mnuLoadHelp->setObjectName(QStringLiteral("mnuLoadHelp"));
+    // Choosing the title itself runs the command: it is an action on the bar, not a menu.
+    mnuDisclaimer = bar->addAction(QStringLiteral("Disclaimer"));
+    mnuDisclaimer->setObjectName(QStringLiteral("mnuDisclaimer"));
+    mnuExit = bar->addMenu(QStringLiteral("Exit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    mnuQuit = mnuExit->addAction(QStringLiteral("Quit"));
+    mnuQuit->setObjectName(QStringLiteral("mnuQuit"));
+}
+
+void Form1::setTabOrder() {
+    // The keyboard order of the layout; frames and labels take no focus.
+    const std::vector<std::pair<int, QWidget*>> order = {
+        {1, Command9},   {2, Command8},   {3, Command7},   {5, Command6},   {6, Command5},
+        {7, Command4},   {8, Command3},   {9, Text2},      {10, Text1},     {11, List2},
+        {19, Command2},  {20, Command1},  {21, List1},     {26, Command29}, {28, List3},
+        {29, Command10}, {31, Command11}, {33, List4},     {34, Text4},     {35, Text5},
+        {36, Command12}, {37, Command13}, {38, Command14}, {42, Command15}, {46, Command16},
+        {47, Command17}, {48, Command18}, {49, List5}};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1].second, order[i].second);
+    Text3->setFocusPolicy(Qt::NoFocus);
+}
+
+} // namespace quellmark

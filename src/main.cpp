@@ -1,0 +1,25 @@
+#include "app/Form1.h"
+#include "platform/ClipboardService.h"
+#include "platform/FileDialogService.h"
+#include "platform/MessageService.h"
+#include "platform/ShellService.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quellmark"));
+    QApplication::setApplicationVersion(QStringLiteral(QUELLMARK_VERSION));
+
+    quellmark::QtMessageService messages;
+    quellmark::QtFileDialogService fileDialogs;
+    quellmark::DesktopShellService shell;
+    quellmark::QtClipboardService clipboard;
+    auto* window = new quellmark::Form1(QCoreApplication::applicationDirPath(),
+                                        {messages, fileDialogs, shell, clipboard});
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    messages.setParent(window);
+    fileDialogs.setParent(window);
+    window->show();
+    return QApplication::exec();
+}

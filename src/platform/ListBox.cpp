@@ -1,0 +1,77 @@
+#include "platform/ListBox.h"
+
+#include <QItemSelectionModel>
+
+namespace quellmark {
+
+ListBox::ListBox(QWidget* parent)
+    : QListView(parent)
+    , m_model(new ListModel(this)) {
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(2000);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QListView::doubleClicked, this, [this](const QModelIndex&) { emit DblClick(); });
+}
+
+int ListBox::ListCount() const {
+    return m_model->rowCount();
+}
+
+QString ListBox::List(int index) const {
+    return m_model->entries().value(index);
+}
+
+void ListBox::SetList(int index, const QString& text) {
+    if (index >= 0 && index < ListCount())
+        m_model->replace(index, text);
+}
+
+bool ListBox::Selected(int index) const {
+    return selectionModel()->isSelected(m_model->index(index));
+}
+
+QString ListBox::Text() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QString() : List(selected.first().row());
+}
+
+bool ListBox::AddItem(const QString& text) {
+    if (ListCount() >= kMaxEntries)
+        return false;
+    m_model->append(text);
+    return true;
+}
+
+int ListBox::AddItems(QStringList texts) {
+    const qsizetype room = kMaxEntries - ListCount();
+    if (texts.size() > room)
+        texts.resize(room);
+    const int taken = static_cast<int>(texts.size());
+    m_model->appendAll(std::move(texts));
+    return taken;
+}
+
+void ListBox::RemoveItem(int index) {
+    if (index >= 0 && index < ListCount())
+        m_model->remove(index);
+}
+
+void ListBox::Clear() {
+    m_model->clear();
+}
+
+void ListBox::Select(int index) {
+    const QModelIndex item = m_model->index(index);
+    selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+}
+
+void ListBox::setDisplayFormatter(ListModel::DisplayFormatter formatter) {
+    m_model->setDisplayFormatter(std::move(formatter));
+}
+
+} // namespace quellmark

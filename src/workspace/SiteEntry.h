@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <optional>
+
+namespace quellmark {
+
+// A site entry is one line: the site alone, or site, separator, username, separator, password.
+// Nothing is quoted, escaped or trimmed.
+inline constexpr QChar kEntrySeparator{0x00AC}; // NOT SIGN
+
+struct SiteEntry {
+    QString site;
+    std::optional<QString> username; // piece 1, present once the text holds a separator
+    std::optional<QString> password; // piece 2, present once the text holds two separators
+
+    bool hasDetails() const { return username.has_value(); }
+};
+
+// Splits at every separator; pieces after the password are ignored.
+SiteEntry readSiteEntry(const QString& text);
+
+// The site part of an entry: the text before its first separator, or all of it.
+QString siteOf(const QString& text);
+
+// Any details the site held before are dropped.
+QString writeSiteEntry(const QString& entryOrSite, const QString& username,
+                       const QString& password);
+
+// What a list shows: the password piece as one '*' per character, everything else as it stands.
+QString maskedForDisplay(const QString& text);
+
+} // namespace quellmark

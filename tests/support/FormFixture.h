@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/Form1.h"
+#include "support/Recorders.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <memory>
+
+class QAbstractButton;
+class QLineEdit;
+
+namespace quellmark::testing {
+
+// A program folder of its own with the data files a test gives it, and a real Form1 on it whose
+// message box, file dialog, shell and clipboard are recorders.
+class FormFixture final {
+public:
+    FormFixture();
+    ~FormFixture();
+
+    QString folder() const { return m_folder.path(); }
+    void writeFile(const QString& name, const QByteArray& bytes) const;
+    // The sample data files and help page that ship with the program.
+    void copyShippedData() const;
+
+    // Builds (and shows) the window, which loads the data files present at that moment.
+    Form1& open();
+    Form1& form() { return *m_form; }
+
+    RecordingMessages messages;
+    ScriptedFileDialogs fileDialogs;
+    RecordingShell shell;
+    RecordingClipboard clipboard;
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<Form1> m_form;
+};
+
+// Real input, as a user gives it.
+void click(QAbstractButton* button);
+void selectRow(ListBox* list, int row);
+void doubleClickRow(ListBox* list, int row);
+void typeInto(QLineEdit* box, const QString& text);
+
+QByteArray crlfLines(const QStringList& lines);
+
+} // namespace quellmark::testing

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/ClipboardService.h"
+#include "platform/FileDialogService.h"
+#include "platform/MessageService.h"
+#include "platform/ShellService.h"
+
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace quellmark::testing {
+
+// Records each prompt instead of showing a box.
+class RecordingMessages final : public MessageService {
+public:
+    void MsgBox(const QString& prompt) override { shown << prompt; }
+    QStringList shown;
+};
+
+// Answers each dialog with the next scripted name, or a cancel; records every request.
+class ScriptedFileDialogs final : public FileDialogService {
+public:
+    void queueFile(const QString& path) { m_answers.push_back(Answer{false, path}); }
+    void queueCancel() { m_answers.push_back(Answer{true, {}}); }
+    std::optional<QString> getOpenFileName(const FileDialogRequest& request) override;
+    std::optional<QString> getSaveFileName(const FileDialogRequest& request) override;
+
+    struct Shown {
+        bool save;
+        FileDialogRequest request;
+    };
+    std::vector<Shown> shown;
+
+private:
+    std::optional<QString> answer(bool save, const FileDialogRequest& request);
+    struct Answer {
+        bool cancel;
+        QString path;
+    };
+    std::deque<Answer> m_answers;
+};
+
+// Records what would have gone to the desktop: addresses exactly as handed over.
+class RecordingShell final : public ShellService {
+public:
+    void openAddress(const QString& address) override { addresses << address; }
+    void openLocalFile(const QString& path) override { localFiles << path; }
+    QStringList addresses;
+    QStringList localFiles;
+};
+
+// Records the clipboard calls in order ("clear", "set:<text>").
+class RecordingClipboard final : public ClipboardService {
+public:
+    void Clear() override { calls << QStringLiteral("clear"); }
+    void SetText(const QString& text) override { calls << QStringLiteral("set:") + text; }
+    QStringList calls;
+};
+
+} // namespace quellmark::testing
