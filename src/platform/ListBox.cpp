@@ -12,8 +12,6 @@ ListBox::ListBox(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
-    setLayoutMode(QListView::Batched);
-    setBatchSize(2000);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QListView::doubleClicked, this, [this](const QModelIndex&) { emit DblClick(); });
 }
@@ -23,7 +21,7 @@ int ListBox::ListCount() const {
 }
 
 QString ListBox::List(int index) const {
-    return m_model->entries().value(index);
+    return m_model->text(index);
 }
 
 void ListBox::SetList(int index, const QString& text) {
@@ -47,12 +45,16 @@ bool ListBox::AddItem(const QString& text) {
     return true;
 }
 
-int ListBox::AddItems(QStringList texts) {
-    const qsizetype room = kMaxEntries - ListCount();
-    if (texts.size() > room)
-        texts.resize(room);
-    const int taken = static_cast<int>(texts.size());
-    m_model->appendAll(std::move(texts));
+int ListBox::AddItems(const QStringList& texts) {
+    const qsizetype taken = qMin<qsizetype>(kMaxEntries - ListCount(), texts.size());
+    m_model->appendTexts(taken == texts.size() ? texts : texts.first(taken));
+    return static_cast<int>(taken);
+}
+
+int ListBox::AddLines(LineBlock block) {
+    const int taken =
+        static_cast<int>(qMin<qsizetype>(kMaxEntries - ListCount(), qsizetype(block.lines.size())));
+    m_model->appendLines(std::move(block), taken);
     return taken;
 }
 

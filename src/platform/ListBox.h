@@ -27,12 +27,15 @@ public:
     // False, and nothing added, once the list holds kMaxEntries.
     bool AddItem(const QString& text);
     // Appends in one step; returns how many were taken before the list was full.
-    int AddItems(QStringList texts);
+    int AddItems(const QStringList& texts);
+    // Appends lines read from a file in one step; returns how many were taken.
+    int AddLines(LineBlock block);
     void RemoveItem(int index);
     void Clear();
 
     void Select(int index);
-    const QStringList& Entries() const { return m_model->entries(); }
+    // Every entry's text, in order.
+    QStringList Entries() const { return m_model->texts(); }
     void setDisplayFormatter(ListModel::DisplayFormatter formatter);
 
 signals:

@@ -1,0 +1,167 @@
+// Start-up with full data files against start-up with empty ones, in one run, and the cost of
+// filling one list from a file. Peak memory is measured in child processes of this same binary,
+// one window each, so that the two figures do not share a heap.
+#include "BenchMain.h"
+#include "app/DataFiles.h"
+#include "app/Form1.h"
+#include "platform/ClipboardService.h"
+#include "platform/FileDialogService.h"
+#include "platform/MessageService.h"
+#include "platform/ShellService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+
+using namespace quellmark;
+
+namespace {
+
+constexpr int kLines = 32767;
+const char* const kDataFiles[] = {"vqr878qth.vqr", "ref3569.vqr", "kzp878qth.vqr",
+                                  "refcash3569.vqr"};
+
+class SilentMessages final : public MessageService {
+public:
+    void MsgBox(const QString&) override {}
+};
+class NoDialogs final : public FileDialogService {
+public:
+    std::optional<QString> getOpenFileName(const FileDialogRequest&) override { return {}; }
+    std::optional<QString> getSaveFileName(const FileDialogRequest&) override { return {}; }
+};
+class NoShell final : public ShellService {
+public:
+    void openAddress(const QString&) override {}
+    void openLocalFile(const QString&) override {}
+};
+class NoClipboard final : public ClipboardService {
+public:
+    void Clear() override {}
+    void SetText(const QString&) override {}
+};
+
+// About 60 characters a line, as a real catalogue or referral list would have.
+QByteArray dataFile(const char* name) {
+    QByteArray bytes;
+    bytes.reserve(kLines * 64);
+    for (int i = 0; i < kLines; ++i) {
+        QByteArray line = "http://www.traffic-site-" + QByteArray::number(i) + ".example.com/" +
+                          QByteArray(name).left(3) + "/?ref=member";
+        line += QByteArray(qMax<qsizetype>(0, 60 - line.size()), 'x');
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+struct DataFolders {
+    QTemporaryDir full;
+    QTemporaryDir empty;
+    qint64 fullBytes = 0;
+
+    DataFolders() {
+        for (const char* name : kDataFiles) {
+            const QByteArray bytes = dataFile(name);
+            fullBytes += bytes.size();
+            QFile file(QDir(full.path()).filePath(QLatin1String(name)));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+            QFile none(QDir(empty.path()).filePath(QLatin1String(name)));
+            none.open(QIODevice::WriteOnly);
+        }
+    }
+};
+
+DataFolders& folders() {
+    static DataFolders instance;
+    return instance;
+}
+
+void startUp(const QString& folder) {
+    SilentMessages messages;
+    NoDialogs dialogs;
+    NoShell shell;
+    NoClipboard clipboard;
+    auto form = std::make_unique<Form1>(folder, Services{messages, dialogs, shell, clipboard});
+    form->show();
+    // Let the first paint happen, lists included.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    benchmark::DoNotOptimize(form->List1->ListCount());
+    form->mnuQuit_Click();
+}
+
+void BM_StartUpEmptyDataFiles(benchmark::State& state) {
+    const QString folder = folders().empty.path();
+    for (auto _ : state)
+        startUp(folder);
+}
+BENCHMARK(BM_StartUpEmptyDataFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_StartUpFullDataFiles(benchmark::State& state) {
+    const QString folder = folders().full.path();
+    for (auto _ : state)
+        startUp(folder);
+    state.counters["data_bytes"] = static_cast<double>(folders().fullBytes);
+}
+BENCHMARK(BM_StartUpFullDataFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LoadOneDataFile(benchmark::State& state) {
+    const QString path = QDir(folders().full.path()).filePath(QLatin1String(kDataFiles[0]));
+    for (auto _ : state) {
+        ListBox list;
+        loadDataFile(path, list);
+        benchmark::DoNotOptimize(list.ListCount());
+    }
+}
+BENCHMARK(BM_LoadOneDataFile)->Unit(benchmark::kMillisecond);
+
+long childPeakKiB(const QString& folder) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--peak-of", folder});
+    child.waitForFinished(60000);
+    return child.readAllStandardOutput().trimmed().toLong();
+}
+
+void BM_PeakMemoryGrowth(benchmark::State& state) {
+    long full = 0;
+    long empty = 0;
+    for (auto _ : state) {
+        full = childPeakKiB(folders().full.path());
+        empty = childPeakKiB(folders().empty.path());
+    }
+    const double growth = static_cast<double>(full - empty) * 1024.0;
+    state.counters["peak_full_KiB"] = static_cast<double>(full);
+    state.counters["peak_empty_KiB"] = static_cast<double>(empty);
+    state.counters["growth_per_data_byte"] = growth / static_cast<double>(folders().fullBytes);
+}
+BENCHMARK(BM_PeakMemoryGrowth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--peak-of") {
+        startUp(QString::fromLocal8Bit(argv[2]));
+        // VmHWM, not getrusage(): the latter carries the parent's peak across exec.
+        QFile status(QStringLiteral("/proc/self/status"));
+        status.open(QIODevice::ReadOnly);
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                std::printf("%ld\n", line.mid(6).trimmed().split(' ').first().toLong());
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Quellmark with its tests and benchmarks, and runs the tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --with-tests
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLMARK_WERROR=$werror \
+      -DQUELLMARK_BENCH=ON
+cmake --build build -j2
+ctest --test-dir build --output-on-failure -j2

@@ -1,0 +1,190 @@
+// Start-up fills the four lists from the data files beside the program, exactly as the files hold
+// them; shutdown happens through "Quit" alone.
+#include "support/FormFixture.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace quellmark;
+using namespace quellmark::testing;
+
+namespace {
+const QString kNot = QString(QChar(0x00AC));
+}
+
+class StartupTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadsEachFileIntoItsList() {
+        FormFixture fixture;
+        fixture.writeFile("vqr878qth.vqr", "http://a.example.com/\r\nhttp://b.example.com/\r\n");
+        fixture.writeFile("ref3569.vqr", "http://a.example.com/?ref=1\r\n");
+        fixture.writeFile("kzp878qth.vqr", "http://cash.example.net/\r\n");
+        fixture.writeFile("refcash3569.vqr", "http://cash.example.net/?r=2\r\nx\r\n");
+        Form1& form = fixture.open();
+        QCOMPARE(form.List1->Entries(),
+                 (QStringList{"http://a.example.com/", "http://b.example.com/"}));
+        QCOMPARE(form.List3->Entries(), QStringList{"http://a.example.com/?ref=1"});
+        QCOMPARE(form.List4->Entries(), QStringList{"http://cash.example.net/"});
+        QCOMPARE(form.List5->Entries(), (QStringList{"http://cash.example.net/?r=2", "x"}));
+        QVERIFY(fixture.messages.shown.isEmpty());
+        for (ListBox* list : {form.List1, form.List3, form.List4, form.List5})
+            QVERIFY(list->Text().isEmpty()); // nothing selected after loading
+        QVERIFY(form.Frame1->isHidden());
+        QVERIFY(form.Frame3->isHidden());
+        QVERIFY(form.List3->isHidden());
+        QVERIFY(form.List5->isHidden());
+    }
+
+    void lineRules_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+        QTest::newRow("CR LF at the end adds no entry")
+            << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+        QTest::newRow("last line without line end")
+            << QByteArray("a\r\nb") << QStringList{"a", "b"};
+        QTest::newRow("blank line in the middle")
+            << QByteArray("a\r\n\r\nb\r\n") << QStringList{"a", "", "b"};
+        QTest::newRow("LF-only file is one entry")
+            << QByteArray("a\nb\nc\n") << QStringList{"a\nb\nc\n"};
+        QTest::newRow("lone CR ends a line") << QByteArray("a\rb") << QStringList{"a", "b"};
+        QTest::newRow("blanks kept")
+            << QByteArray("  a  \r\n\tb \r\n") << QStringList{"  a  ", "\tb "};
+        QTest::newRow("0xAC is the separator")
+            << QByteArray("http://s.example.com/\xACu\xACp\r\n")
+            << QStringList{"http://s.example.com/" + kNot + "u" + kNot + "p"};
+        QTest::newRow("Windows-1252 high bytes")
+            << QByteArray("\x80\xE9\x9F\r\n") << QStringList{QStringLiteral("\u20AC\u00E9\u0178")};
+        QTest::newRow("a lone line end is one empty entry")
+            << QByteArray("\r\n") << QStringList{""};
+    }
+
+    void lineRules() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, entries);
+        FormFixture fixture;
+        fixture.writeFile("vqr878qth.vqr", bytes);
+        Form1& form = fixture.open();
+        QCOMPARE(form.List1->Entries(), entries);
+    }
+
+    void missingFileIsPassedOverSilently_data() {
+        QTest::addColumn<QString>("missing");
+        for (const char* name :
+             {"vqr878qth.vqr", "ref3569.vqr", "kzp878qth.vqr", "refcash3569.vqr"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void missingFileIsPassedOverSilently() {
+        QFETCH(QString, missing);
+        FormFixture fixture;
+        const QStringList names = {"vqr878qth.vqr", "ref3569.vqr", "kzp878qth.vqr",
+                                   "refcash3569.vqr"};
+        for (const QString& name : names) {
+            if (name != missing)
+                fixture.writeFile(name, name.toLatin1() + "\r\n");
+        }
+        Form1& form = fixture.open();
+        const QList<ListBox*> lists = {form.List1, form.List3, form.List4, form.List5};
+        for (int i = 0; i < names.size(); ++i) {
+            const QStringList expected =
+                names[i] == missing ? QStringList{} : QStringList{names[i]};
+            QCOMPARE(lists[i]->Entries(), expected);
+        }
+        QVERIFY(fixture.messages.shown.isEmpty());
+    }
+
+    void unreadableFileIsPassedOver() {
+        // A folder where a data file should be cannot be read as one.
+        FormFixture fixture;
+        QVERIFY(QDir(fixture.folder()).mkdir("vqr878qth.vqr"));
+        fixture.writeFile("kzp878qth.vqr", "c\r\n");
+        Form1& form = fixture.open();
+        QCOMPARE(form.List1->ListCount(), 0);
+        QCOMPARE(form.List4->Entries(), QStringList{"c"});
+    }
+
+    void overlongFileLoadsWhatTheListHolds() {
+        FormFixture fixture;
+        QByteArray bytes;
+        for (int i = 0; i < ListBox::kMaxEntries + 10; ++i)
+            bytes += "http://site" + QByteArray::number(i) + ".example.com/\r\n";
+        fixture.writeFile("ref3569.vqr", bytes);
+        Form1& form = fixture.open();
+        QCOMPARE(form.List3->ListCount(), 32767);
+        QCOMPARE(form.List3->List(32766), QStringLiteral("http://site32766.example.com/"));
+    }
+
+    void appPathEndsInOneSeparator_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("appPath");
+        QTest::newRow("plain folder") << "/opt/quellmark"
+                                      << "/opt/quellmark/";
+        QTest::newRow("already ends in one") << "/opt/quellmark/"
+                                             << "/opt/quellmark/";
+        QTest::newRow("file-system root") << "/"
+                                          << "/";
+        QTest::newRow("blanks kept") << "/home/a b/q"
+                                     << "/home/a b/q/";
+    }
+
+    void appPathEndsInOneSeparator() {
+        QFETCH(QString, folder);
+        QFETCH(QString, appPath);
+        RecordingMessages messages;
+        ScriptedFileDialogs dialogs;
+        RecordingShell shell;
+        RecordingClipboard clipboard;
+        Form1 form(folder, {messages, dialogs, shell, clipboard});
+        QCOMPARE(form.AppPath(), appPath);
+        form.mnuQuit_Click();
+    }
+
+    void dataFilesAreFoundThroughAFolderEndingInASeparator() {
+        FormFixture fixture;
+        fixture.writeFile("vqr878qth.vqr", "a\r\n");
+        RecordingMessages messages;
+        ScriptedFileDialogs dialogs;
+        RecordingShell shell;
+        RecordingClipboard clipboard;
+        Form1 form(fixture.folder() + "/", {messages, dialogs, shell, clipboard});
+        QCOMPARE(form.List1->Entries(), QStringList{"a"});
+        form.mnuQuit_Click();
+    }
+
+    void closeRequestsAreRefused() {
+        FormFixture fixture;
+        Form1& form = fixture.open();
+        QVERIFY(!form.close()); // the window manager's close, Alt+F4
+        QVERIFY(form.isVisible());
+        QCloseEvent event;
+        QApplication::sendEvent(&form, &event);
+        QVERIFY(!event.isAccepted());
+        QVERIFY(form.isVisible());
+    }
+
+    void quitEndsTheProgram() {
+        FormFixture fixture;
+        fixture.writeFile("vqr878qth.vqr", "a\r\n");
+        Form1& form = fixture.open();
+        // The program's event loop ends once Quit has closed its one window; the guard only
+        // keeps a broken Quit from hanging the test.
+        QTimer::singleShot(0, &form, [&form] { form.mnuQuit->trigger(); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!form.isVisible());
+        QVERIFY(fixture.messages.shown.isEmpty()); // nothing asked, nothing saved
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"

@@ -1,0 +1,110 @@
+// Line reading by the classic rule, also where a line end falls across the reader's blocks.
+#include "platform/LineInput.h"
+
+#include <QBuffer>
+#include <QTest>
+
+using namespace quellmark;
+
+namespace {
+
+QList<QByteArray> readAll(QIODevice& device) {
+    QList<QByteArray> lines;
+    LineInput input(device);
+    while (!input.atEnd()) {
+        std::optional<QByteArray> line = input.readLine();
+        if (!line)
+            break;
+        lines << *line;
+    }
+    return lines;
+}
+
+QList<QByteArray> readAll(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readAll(buffer);
+}
+
+// Fails after handing out its first bytes, as a file on a vanishing disk would.
+class FailingDevice final : public QIODevice {
+public:
+    explicit FailingDevice(QByteArray head)
+        : m_head(std::move(head)) {
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (m_head.isEmpty())
+            return -1;
+        const qint64 n = qMin<qint64>(maxSize, m_head.size());
+        memcpy(data, m_head.constData(), n);
+        m_head.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_head;
+};
+
+} // namespace
+
+class LineInputTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lines_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        using L = QList<QByteArray>;
+        QTest::newRow("empty") << QByteArray() << L{};
+        QTest::newRow("one line, no end") << QByteArray("abc") << L{"abc"};
+        QTest::newRow("final CR LF adds nothing") << QByteArray("a\r\nb\r\n") << L{"a", "b"};
+        QTest::newRow("final lone CR adds nothing") << QByteArray("a\r") << L{"a"};
+        QTest::newRow("lone LF is a character") << QByteArray("a\nb") << L{"a\nb"};
+        QTest::newRow("LF CR") << QByteArray("a\n\rb") << L{"a\n", "b"};
+        QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << L{"a", "", "b"};
+        QTest::newRow("only CR LF") << QByteArray("\r\n") << L{""};
+        QTest::newRow("two empty lines") << QByteArray("\r\n\r\n") << L{"", ""};
+        QTest::newRow("NUL bytes kept") << QByteArray("a\0b\r\n", 5) << L{QByteArray("a\0b", 3)};
+    }
+
+    void lines() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QByteArray>, lines);
+        QCOMPARE(readAll(bytes), lines);
+    }
+
+    void lineEndAcrossBlocks_data() {
+        QTest::addColumn<int>("crAt");
+        // The reader takes 64 KiB at a time: put the CR just before, on and after that edge.
+        for (int crAt : {65534, 65535, 65536, 131071})
+            QTest::newRow(qPrintable(QString::number(crAt))) << crAt;
+    }
+
+    void lineEndAcrossBlocks() {
+        QFETCH(int, crAt);
+        QByteArray bytes(crAt, 'x');
+        bytes += "\r\nnext\r\n";
+        const QList<QByteArray> lines = readAll(bytes);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].size(), crAt);
+        QCOMPARE(lines[1], QByteArray("next"));
+    }
+
+    void failureKeepsTheLinesBefore() {
+        FailingDevice device("one\r\ntwo\r\nthr");
+        LineInput input(device);
+        QVERIFY(!input.atEnd());
+        QCOMPARE(input.readLine(), std::optional<QByteArray>("one"));
+        QCOMPARE(input.readLine(), std::optional<QByteArray>("two"));
+        // The unfinished third line is not passed off as a whole one.
+        QCOMPARE(input.readLine(), std::nullopt);
+    }
+};
+
+QTEST_MAIN(LineInputTest)
+#include "tst_lineinput.moc"

@@ -1,0 +1,89 @@
+// The list box's members as the handlers rely on them, and the masked display.
+#include "platform/ListBox.h"
+#include "workspace/SiteEntry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace quellmark;
+
+class ListBoxTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void members() {
+        ListBox list;
+        QCOMPARE(list.ListCount(), 0);
+        QVERIFY(list.Text().isEmpty());
+        QVERIFY(list.AddItem("a"));
+        QVERIFY(list.AddItem("b"));
+        QVERIFY(list.AddItem("c"));
+        QCOMPARE(list.ListCount(), 3);
+        QVERIFY(!list.Selected(0) && !list.Selected(1) && !list.Selected(2));
+        QVERIFY(list.Text().isEmpty());
+
+        list.Select(1);
+        QVERIFY(list.Selected(1));
+        QCOMPARE(list.Text(), QStringLiteral("b"));
+        list.Select(2);
+        QVERIFY(!list.Selected(1)); // one selection at most
+        QVERIFY(list.Selected(2));
+
+        list.SetList(2, "C");
+        QCOMPARE(list.List(2), QStringLiteral("C"));
+        QVERIFY(list.Selected(2)); // replaced in place, still selected
+        QCOMPARE(list.Text(), QStringLiteral("C"));
+
+        list.RemoveItem(0);
+        QCOMPARE(list.Entries(), (QStringList{"b", "C"}));
+        QVERIFY(list.Selected(1)); // the selection moved up with its entry
+
+        list.Clear();
+        QCOMPARE(list.ListCount(), 0);
+        QVERIFY(list.Text().isEmpty());
+    }
+
+    void holdsAtMost32767Entries() {
+        ListBox list;
+        QStringList many;
+        for (int i = 0; i < ListBox::kMaxEntries - 1; ++i)
+            many << QString::number(i);
+        QCOMPARE(list.AddItems(many), ListBox::kMaxEntries - 1);
+        QVERIFY(list.AddItem("last"));
+        QVERIFY(!list.AddItem("one too many"));
+        QCOMPARE(list.AddItems({"x", "y"}), 0);
+        QCOMPARE(list.ListCount(), ListBox::kMaxEntries);
+        QCOMPARE(list.List(ListBox::kMaxEntries - 1), QStringLiteral("last"));
+    }
+
+    void displayMasksThePasswordOnly() {
+        ListBox list;
+        list.setDisplayFormatter(&maskedForDisplay);
+        const QChar n = kEntrySeparator;
+        const QString entry = QStringLiteral("http://s.example.com/") + n + "user" + n + "pw";
+        list.AddItem(entry);
+        const QModelIndex index = list.model()->index(0, 0);
+        QCOMPARE(index.data(Qt::DisplayRole).toString(),
+                 QStringLiteral("http://s.example.com/") + n + "user" + n + "**");
+        QCOMPARE(list.List(0), entry);
+        list.Select(0);
+        QCOMPARE(list.Text(), entry);
+    }
+
+    void doubleClickOnARowRaisesDblClick() {
+        ListBox list;
+        list.resize(200, 100);
+        list.AddItem("http://a.example.com/");
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy spy(&list, &ListBox::DblClick);
+        const QPoint at = list.visualRect(list.model()->index(0, 0)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(list.Text(), QStringLiteral("http://a.example.com/")); // the click selected it
+    }
+};
+
+QTEST_MAIN(ListBoxTest)
+#include "tst_listbox.moc"
