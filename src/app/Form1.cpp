@@ -1,6 +1,9 @@
 #include "app/Form1.h"
 
 #include "app/DataFiles.h"
+#include "platform/ShellService.h"
+#include "workspace/BundleAssembly.h"
+#include "workspace/DetailsEditor.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -114,31 +117,57 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 // ---- Help and panels -----------------------------------------------------------------------
 
-void Form1::mnuLoadHelp_Click() {}
+void Form1::mnuLoadHelp_Click() {
+    // AppPath already ends in one separator, also at the root; the shell service turns the path
+    // into a proper file address and passes over any failure.
+    m_services.shell.openLocalFile(AppPath() + QLatin1String("index.html"));
+}
 
-void Form1::mnuDisclaimer_Click() {}
+void Form1::mnuDisclaimer_Click() {
+    Frame3->setVisible(true);
+}
 
-void Form1::Command29_Click() {}
+void Form1::Command29_Click() {
+    Frame3->setVisible(false);
+}
 
-void Form1::Command10_Click() {}
+void Form1::Command10_Click() {
+    Frame1->setVisible(true);
+}
 
-void Form1::Command11_Click() {}
+void Form1::Command11_Click() {
+    Frame1->setVisible(false);
+}
 
 // ---- Bundle assembly, pruning and login details ---------------------------------------------
 
-void Form1::Command1_Click() {}
+void Form1::Command1_Click() {
+    addToBundle(m_exchange, m_services.messages);
+}
 
-void Form1::Command9_Click() {}
+void Form1::Command9_Click() {
+    deleteSelectedEntry(*m_exchange.bundle, m_services.messages);
+}
 
-void Form1::Command15_Click() {}
+void Form1::Command15_Click() {
+    deleteSelectedEntry(*m_cash.bundle, m_services.messages);
+}
 
-void Form1::Command6_Click() {}
+void Form1::Command6_Click() {
+    clearList(*m_exchange.bundle);
+}
 
-void Form1::Command18_Click() {}
+void Form1::Command18_Click() {
+    clearList(*m_cash.bundle);
+}
 
-void Form1::Command3_Click() {}
+void Form1::Command3_Click() {
+    addLoginDetails(m_exchange, m_services.messages);
+}
 
-void Form1::Command12_Click() {}
+void Form1::Command12_Click() {
+    addLoginDetails(m_cash, m_services.messages);
+}
 
 // ---- Bundle files ----------------------------------------------------------------------------
 

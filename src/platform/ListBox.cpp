@@ -59,8 +59,18 @@ int ListBox::AddLines(LineBlock block) {
 }
 
 void ListBox::RemoveItem(int index) {
-    if (index >= 0 && index < ListCount())
-        m_model->remove(index);
+    if (index < 0 || index >= ListCount())
+        return;
+    // Left alone, the view would hand the selection on to a neighbour of the removed entry: a
+    // second "Delete entry", or a downward walk that removes what is selected, would then take
+    // an entry the user never picked.
+    const QModelIndex item = m_model->index(index);
+    QItemSelectionModel* selection = selectionModel();
+    if (selection->isSelected(item))
+        selection->select(item, QItemSelectionModel::Deselect);
+    if (selection->currentIndex() == item)
+        selection->clearCurrentIndex();
+    m_model->remove(index);
 }
 
 void ListBox::Clear() {

@@ -34,7 +34,12 @@ void FormFixture::copyShippedData() const {
 }
 
 Form1& FormFixture::open() {
-    m_form = std::make_unique<Form1>(folder(), Services{messages, fileDialogs, shell, clipboard});
+    return openIn(folder());
+}
+
+Form1& FormFixture::openIn(const QString& programFolder) {
+    m_form =
+        std::make_unique<Form1>(programFolder, Services{messages, fileDialogs, shell, clipboard});
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         qFatal("window not exposed");

@@ -26,6 +26,8 @@ public:
 
     // Builds (and shows) the window, which loads the data files present at that moment.
     Form1& open();
+    // The same, for a program that lies in another folder (the folder need not be writable).
+    Form1& openIn(const QString& programFolder);
     Form1& form() { return *m_form; }
 
     RecordingMessages messages;

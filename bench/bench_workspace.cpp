@@ -1,0 +1,214 @@
+// The workspace handlers on long lists: the cash list can hold 32,767 entries (a whole catalogue
+// or bundle file). Each handler and a repaint of the masked list must fit in one frame (16 ms),
+// and none may grow faster than the list. Run with e.g.
+//   build/bench/bench_workspace --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "BenchMain.h"
+#include "app/Form1.h"
+#include "platform/ClipboardService.h"
+#include "platform/FileDialogService.h"
+#include "platform/MessageService.h"
+#include "platform/ShellService.h"
+#include "workspace/SiteEntry.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace quellmark;
+
+namespace {
+
+// Nothing modal may stop a benchmark; the prompts are only counted.
+class CountingMessages final : public MessageService {
+public:
+    void MsgBox(const QString&) override { ++shown; }
+    long shown = 0;
+};
+
+class NoFileDialogs final : public FileDialogService {
+public:
+    std::optional<QString> getOpenFileName(const FileDialogRequest&) override { return {}; }
+    std::optional<QString> getSaveFileName(const FileDialogRequest&) override { return {}; }
+};
+
+class NoShell final : public ShellService {
+public:
+    void openAddress(const QString&) override {}
+    void openLocalFile(const QString&) override {}
+};
+
+class NoClipboard final : public ClipboardService {
+public:
+    void Clear() override {}
+    void SetText(const QString&) override {}
+};
+
+// Entries with login details, so the list's masking does its full work on every row shown.
+QStringList detailedEntries(int count) {
+    QStringList entries;
+    entries.reserve(count);
+    for (int i = 0; i < count; ++i)
+        entries << QStringLiteral("http://site%1.example.com/").arg(i) + kEntrySeparator +
+                       QStringLiteral("user%1").arg(i) + kEntrySeparator +
+                       QStringLiteral("password%1").arg(i);
+    return entries;
+}
+
+// The real window on an empty program folder, with the cash workspace in front and filled.
+class BenchWindow final {
+public:
+    explicit BenchWindow(int cashEntries)
+        : m_form(m_folder.path(), Services{messages, m_dialogs, m_shell, m_clipboard}) {
+        m_form.show();
+        m_form.Command10_Click();
+        refill(cashEntries);
+    }
+    ~BenchWindow() { m_form.mnuQuit_Click(); }
+
+    Form1& form() { return m_form; }
+
+    void refill(int count) {
+        m_form.List4->Clear();
+        m_form.List4->AddItems(detailedEntries(count));
+        settle();
+    }
+
+    // Lets the view finish what the handler left for the event loop (layout, repaint requests).
+    static void settle() { QCoreApplication::processEvents(); }
+
+    CountingMessages messages;
+
+private:
+    QTemporaryDir m_folder;
+    NoFileDialogs m_dialogs;
+    NoShell m_shell;
+    NoClipboard m_clipboard;
+    Form1 m_form;
+};
+
+int entriesOf(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
+
+// "Delete entry" on the first entry: the downward walk visits every entry before it gets there,
+// and every later entry moves up one place.
+void BM_DeleteEntry(benchmark::State& state) {
+    BenchWindow window(entriesOf(state));
+    ListBox& list = *window.form().List4;
+    const QString refill = list.List(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (list.ListCount() < entriesOf(state))
+            list.AddItem(refill);
+        list.Select(0);
+        BenchWindow::settle();
+        state.ResumeTiming();
+
+        window.form().Command15_Click();
+        BenchWindow::settle();
+    }
+    if (list.ListCount() != entriesOf(state) - 1)
+        state.SkipWithError("the entry was not removed");
+    state.SetComplexityN(state.range(0));
+}
+
+// "Add" on the last entry: the upward walk visits every entry first.
+void BM_AddDetails(benchmark::State& state) {
+    BenchWindow window(entriesOf(state));
+    Form1& form = window.form();
+    const int last = entriesOf(state) - 1;
+    form.List4->Select(last);
+    form.Text4->setText(QStringLiteral("new user"));
+    form.Text5->setText(QStringLiteral("new password"));
+    BenchWindow::settle();
+    for (auto _ : state) {
+        form.Command12_Click();
+        BenchWindow::settle();
+    }
+    if (window.messages.shown != static_cast<long>(state.iterations()) ||
+        !form.List4->List(last).endsWith(QStringLiteral("new password")))
+        state.SkipWithError("the details were not written");
+    state.SetComplexityN(state.range(0));
+}
+
+// Copies that share nothing with the original, as the entries of a list read from a file do.
+QStringList ownedCopies(const QStringList& entries) {
+    QStringList copies;
+    copies.reserve(entries.size());
+    for (const QString& entry : entries)
+        copies << QString(entry.constData(), entry.size());
+    return copies;
+}
+
+// "Clear" on a full list; the list owns its entries, so clearing frees every one of them.
+void BM_Clear(benchmark::State& state) {
+    BenchWindow window(entriesOf(state));
+    ListBox& list = *window.form().List4;
+    const QStringList entries = detailedEntries(entriesOf(state));
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.AddItems(ownedCopies(entries));
+        list.Select(entriesOf(state) / 2);
+        BenchWindow::settle();
+        state.ResumeTiming();
+
+        window.form().Command18_Click();
+        BenchWindow::settle();
+    }
+    if (list.ListCount() != 0)
+        state.SkipWithError("the list was not emptied");
+    state.SetComplexityN(state.range(0));
+}
+
+// "Add -->" with the last catalogue entry selected: the upward walk over the whole catalogue.
+void BM_AddToBundle(benchmark::State& state) {
+    BenchWindow window(0);
+    Form1& form = window.form();
+    form.Command11_Click();
+    form.List1->AddItems(detailedEntries(entriesOf(state)));
+    form.List1->Select(entriesOf(state) - 1);
+    BenchWindow::settle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.List2->Clear();
+        BenchWindow::settle();
+        state.ResumeTiming();
+
+        form.Command1_Click();
+        BenchWindow::settle();
+    }
+    if (form.List2->ListCount() != 1)
+        state.SkipWithError("nothing was added");
+    state.SetComplexityN(state.range(0));
+}
+
+// One full repaint of the masked cash list, scrolled to its middle.
+void BM_PaintMaskedList(benchmark::State& state) {
+    BenchWindow window(entriesOf(state));
+    ListBox& list = *window.form().List4;
+    list.scrollTo(list.model()->index(entriesOf(state) / 2, 0));
+    BenchWindow::settle();
+    for (auto _ : state) {
+        QPixmap painted = list.grab();
+        benchmark::DoNotOptimize(painted);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void listSizes(benchmark::internal::Benchmark* bench) {
+    for (const int entries : {4096, 8192, 16384, 32767})
+        bench->Arg(entries);
+    bench->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+}
+
+} // namespace
+
+BENCHMARK(BM_DeleteEntry)->Apply(listSizes);
+BENCHMARK(BM_AddDetails)->Apply(listSizes);
+BENCHMARK(BM_Clear)->Apply(listSizes);
+BENCHMARK(BM_AddToBundle)->Apply(listSizes);
+BENCHMARK(BM_PaintMaskedList)->Apply(listSizes);
+
+QUELLMARK_BENCHMARK_MAIN()

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace quellmark {
+
+class ListBox;
+class MessageService;
+struct Workspace;
+
+// "Add -->" takes a catalogue site into the bundle only while the bundle holds fewer than this.
+// Opening a bundle file may bring in more; the button then refuses until the count is below.
+inline constexpr int kBundleLimit = 5;
+
+// Appends the first selected catalogue entry, unchanged, to the end of the bundle. Nothing
+// selected: nothing happens and nothing is said. No selection changes in either list.
+void addToBundle(const Workspace& workspace, MessageService& messages);
+
+// Removes the selected entry; on an empty list says so, with nothing selected does nothing.
+void deleteSelectedEntry(ListBox& list, MessageService& messages);
+
+// Empties the list at once, without a question.
+void clearList(ListBox& list);
+
+} // namespace quellmark

@@ -1,0 +1,43 @@
+#include "workspace/DetailsEditor.h"
+
+#include "platform/ListBox.h"
+#include "platform/MessageService.h"
+#include "workspace/Prompts.h"
+#include "workspace/Selection.h"
+#include "workspace/SiteEntry.h"
+#include "workspace/Workspace.h"
+
+#include <QLineEdit>
+
+namespace quellmark {
+
+void addLoginDetails(const Workspace& workspace, MessageService& messages) {
+    ListBox& bundle = *workspace.bundle;
+    const QString username = workspace.username->text();
+    const QString password = workspace.password->text();
+    if (bundle.ListCount() == 0) {
+        messages.MsgBox(kListEmpty);
+        return;
+    }
+    if (username.isEmpty()) {
+        messages.MsgBox(kNoUsername);
+        return;
+    }
+    if (password.isEmpty()) {
+        messages.MsgBox(kNoPassword);
+        return;
+    }
+    // An entry has no way to quote the separator: written as typed, the details would read back
+    // with the username cut short and the password lost.
+    if (username.contains(kEntrySeparator) || password.contains(kEntrySeparator)) {
+        messages.MsgBox(kSeparatorInDetails);
+        return;
+    }
+    const int selected = firstSelectedIndex(bundle);
+    if (selected < 0)
+        return;
+    bundle.SetList(selected, writeSiteEntry(bundle.List(selected), username, password));
+    messages.MsgBox(kDetailsAdded);
+}
+
+} // namespace quellmark

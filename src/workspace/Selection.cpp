@@ -1,0 +1,35 @@
+#include "workspace/Selection.h"
+
+#include "platform/ListBox.h"
+
+#include <algorithm>
+
+namespace quellmark {
+
+int firstSelectedIndex(const ListBox& list) {
+    // The bound is read once, before the walk.
+    const int count = list.ListCount();
+    for (int i = 0; i < count; ++i) {
+        if (list.Selected(i))
+            return i;
+    }
+    return -1;
+}
+
+int lastSelectedIndex(const ListBox& list, int from) {
+    for (int i = std::min(from, list.ListCount() - 1); i >= 0; --i) {
+        if (list.Selected(i))
+            return i;
+    }
+    return -1;
+}
+
+int lastSelectedIndex(const ListBox& list) {
+    return lastSelectedIndex(list, list.ListCount() - 1);
+}
+
+QString selectedText(const ListBox& list) {
+    return list.Text();
+}
+
+} // namespace quellmark

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace quellmark {
+
+class ListBox;
+
+// The ways a handler finds the entry the user selected. A list holds one selection at most, so
+// all of them address the same entry; each handler keeps the way it has always used.
+
+// Ascending scan: the first selected index from 0 up, or -1 when nothing is selected.
+int firstSelectedIndex(const ListBox& list);
+
+// Descending scan: the last selected index at or below `from`, or -1 when there is none.
+int lastSelectedIndex(const ListBox& list, int from);
+int lastSelectedIndex(const ListBox& list);
+
+// The selected entry's full text; empty when nothing is selected.
+QString selectedText(const ListBox& list);
+
+} // namespace quellmark
