@@ -10,6 +10,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     QApplication::setApplicationVersion(QStringLiteral(QUELLMARK_VERSION));
+    // The installed .desktop entry's id, so the desktop ties the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quellmark.Quellmark"));
 
     quellmark::QtMessageService messages;
     quellmark::QtFileDialogService fileDialogs;

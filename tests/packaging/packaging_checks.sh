@@ -1,0 +1,164 @@
+#!/bin/bash
+# Checks of the installed application, run by CTest against a fresh install into a scratch DESTDIR.
+#   packaging_checks.sh install   <build dir> <destdir>
+#   packaging_checks.sh layout    <destdir> <prefix> <app id> <version> <source dir>
+#   packaging_checks.sh desktop   <destdir> <prefix> <app id>
+#   packaging_checks.sh metainfo  <destdir> <prefix> <app id>
+#   packaging_checks.sh program   <destdir> <prefix> <app id> <window probe> <scratch dir>
+#   packaging_checks.sh cleanup   <destdir>
+set -euo pipefail
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+need_tool() {
+    command -v "$1" >/dev/null || fail "$1 is not installed (Debian package $2)"
+}
+
+# The data files hold CR LF lines; the lists hold the lines without their ends.
+lines_of() {
+    awk '{ sub(/\r$/, ""); print }' "$1"
+}
+
+# Width and height from a PNG's IHDR chunk, as "WxH".
+png_size() {
+    local header
+    header=$(od -An -tx1 -j0 -N24 "$1" | tr -d ' \n')
+    [[ ${header:0:16} == 89504e470d0a1a0a ]] || fail "$1 is not a PNG file"
+    echo "$((16#${header:32:8}))x$((16#${header:40:8}))"
+}
+
+data_files=(vqr878qth.vqr ref3569.vqr kzp878qth.vqr refcash3569.vqr index.html)
+
+cmd=$1
+shift
+case $cmd in
+install)
+    build=$1 destdir=$2
+    rm -rf "$destdir"
+    DESTDIR=$destdir cmake --install "$build"
+    ;;
+
+layout)
+    destdir=$1 prefix=$2 id=$3 version=$4 source=$5
+    root=$destdir$prefix
+    program_dir=$root/lib/quellmark
+
+    # Exactly these files and no others (a stray library, test or header would show up here).
+    expected=(
+        bin/quellmark
+        lib/quellmark/quellmark
+        "${data_files[@]/#/lib/quellmark/}"
+        "share/applications/$id.desktop"
+        "share/metainfo/$id.metainfo.xml"
+        "share/icons/hicolor/scalable/apps/$id.svg"
+        "share/icons/hicolor/48x48/apps/$id.png"
+        "share/icons/hicolor/256x256/apps/$id.png"
+    )
+    diff -u <(printf '%s\n' "${expected[@]}" | sort) \
+        <(cd "$root" && find . \( -type f -o -type l \) -printf '%P\n' | sort) ||
+        fail "the installed files differ from the expected layout (- expected, + installed)"
+
+    [[ -f $program_dir/quellmark && -x $program_dir/quellmark ]] ||
+        fail "lib/quellmark/quellmark is not an executable file"
+    for name in "${data_files[@]}"; do
+        cmp "$source/data/$name" "$program_dir/$name" || fail "$name was not installed byte for byte"
+    done
+
+    link=$root/bin/quellmark
+    [[ -L $link ]] || fail "bin/quellmark is not a symlink"
+    target=$(readlink "$link")
+    [[ $target == ../lib/quellmark/quellmark ]] ||
+        fail "bin/quellmark points to '$target', not to ../lib/quellmark/quellmark"
+    [[ $(readlink -f "$link") == $(readlink -f "$program_dir/quellmark") ]] ||
+        fail "bin/quellmark does not resolve to the installed executable"
+
+    desktop=$root/share/applications/$id.desktop
+    grep -qx 'Exec=quellmark' "$desktop" || fail "the desktop entry does not start quellmark"
+    grep -qx "Icon=$id" "$desktop" || fail "the desktop entry's icon is not $id"
+
+    metainfo=$root/share/metainfo/$id.metainfo.xml
+    grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo id is not $id"
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+        fail "the metainfo does not launch $id.desktop"
+    newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
+    [[ $newest == "$version" ]] ||
+        fail "the newest release in the metainfo is '$newest', the project is $version: add a release entry"
+
+    icons=$root/share/icons/hicolor
+    cmp "$source/src/app/icons/quellmark.svg" "$icons/scalable/apps/$id.svg" ||
+        fail "the scalable icon is not the program's SVG"
+    for size in 48 256; do
+        got=$(png_size "$icons/${size}x${size}/apps/$id.png")
+        [[ $got == "${size}x${size}" ]] || fail "the ${size}x${size} icon is $got"
+    done
+    ;;
+
+desktop)
+    destdir=$1 prefix=$2 id=$3
+    need_tool desktop-file-validate desktop-file-utils
+    output=$(desktop-file-validate "$destdir$prefix/share/applications/$id.desktop" 2>&1) ||
+        fail "desktop-file-validate: $output"
+    # Errors fail the command already; warnings are faults of ours too.
+    if grep -qi 'warning' <<<"$output"; then
+        fail "desktop-file-validate: $output"
+    fi
+    [[ -z $output ]] || echo "$output"
+    ;;
+
+metainfo)
+    destdir=$1 prefix=$2 id=$3
+    need_tool appstreamcli appstream
+    appstreamcli validate --no-net --strict --explain \
+        "$destdir$prefix/share/metainfo/$id.metainfo.xml"
+    ;;
+
+program)
+    destdir=$1 prefix=$2 id=$3 probe=$4 scratch=$5
+    root=$destdir$prefix
+    program_dir=$(readlink -f "$root/lib/quellmark")
+    rm -rf "$scratch"
+    mkdir -p "$scratch/report" "$scratch/cwd" "$scratch/home" "$scratch/runtime"
+    chmod 0700 "$scratch/runtime"
+
+    # Started through the symlink, from an empty working folder, with a home of its own: the data
+    # files can only come from the folder of the real executable.
+    (cd "$scratch/cwd" &&
+        env HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" \
+            XDG_CONFIG_HOME="$scratch/home/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+            QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' \
+            ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0" \
+            LD_PRELOAD="$probe" QUELLMARK_PROBE_DIR="$scratch/report" \
+            timeout 60 "$root/bin/quellmark") ||
+        fail "the installed program did not start and show its window (exit status $?)"
+
+    mapfile -t program <"$scratch/report/program.txt"
+    [[ ${program[0]} == "$program_dir" ]] ||
+        fail "the program took '${program[0]}' for its folder, not $program_dir"
+    [[ ${program[1]} == "$id" ]] ||
+        fail "the program's desktop file name is '${program[1]}', the desktop entry is $id"
+
+    check_list() {
+        local list=$1 file=$2
+        [[ -s $program_dir/$file ]] || fail "$file is empty"
+        diff -u <(lines_of "$program_dir/$file") "$scratch/report/$list.txt" ||
+            fail "$list does not hold the lines of $file (- file, + list)"
+    }
+    check_list List1 vqr878qth.vqr
+    check_list List3 ref3569.vqr
+    check_list List4 kzp878qth.vqr
+    check_list List5 refcash3569.vqr
+    [[ ! -s $scratch/report/List2.txt ]] || fail "the bundle list is not empty at start"
+    rm -rf "$scratch"
+    ;;
+
+cleanup)
+    rm -rf "$1"
+    ;;
+
+*)
+    fail "unknown check '$cmd'"
+    ;;
+esac
