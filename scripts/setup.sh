@@ -12,7 +12,8 @@ build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
 # Tests and CI: offscreen and Xvfb runs, screenshots, style check, benchmarks, fuzzing, the desktop
 # file and AppStream validators, and a Secret Service to test the keyring against.
 test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libclang-rt-14-dev
-               desktop-file-utils appstream util-linux dbus dbus-x11 gnome-keyring libsecret-1-dev)
+               desktop-file-utils appstream dpkg-dev x11-utils util-linux dbus dbus-x11 gnome-keyring
+               libsecret-1-dev)
 
 packages=("${build_packages[@]}")
 if [ "${1:-}" = "--with-tests" ]; then

@@ -37,6 +37,9 @@ QFont windowFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.0);
+    // The classic bitmap font is a little narrower than any scalable one; without this the
+    // narrowest captions ("Password:") lose their last character.
+    font.setStretch(94);
     return font;
 }
 
