@@ -1,6 +1,7 @@
-// Start-up with full data files against start-up with empty ones, in one run, and the cost of
-// filling one list from a file. Peak memory is measured in child processes of this same binary,
-// one window each, so that the two figures do not share a heap.
+// Start-up with full data files against start-up with empty ones, in one run: the window built
+// again and again in one process, and whole program starts in fresh child processes of this same
+// binary, which also report their peak memory (so the two figures do not share a heap). Also the
+// cost of filling one list from a file.
 #include "BenchMain.h"
 #include "app/DataFiles.h"
 #include "app/Form1.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -120,26 +122,51 @@ void BM_LoadOneDataFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadOneDataFile)->Unit(benchmark::kMillisecond);
 
-long childPeakKiB(const QString& folder) {
+struct ChildRun {
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+// One whole program start in a fresh process: application object, window, data files, first
+// paint. This is the start-up a user waits for.
+ChildRun startInChild(const QString& folder) {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--peak-of", folder});
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), {"--start-in", folder});
     child.waitForFinished(60000);
-    return child.readAllStandardOutput().trimmed().toLong();
+    ChildRun run;
+    run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    run.peakKiB = child.readAllStandardOutput().trimmed().toLong();
+    return run;
 }
 
-void BM_PeakMemoryGrowth(benchmark::State& state) {
-    long full = 0;
-    long empty = 0;
+void processStartUp(benchmark::State& state, const QString& folder) {
+    long peak = 0;
     for (auto _ : state) {
-        full = childPeakKiB(folders().full.path());
-        empty = childPeakKiB(folders().empty.path());
+        const ChildRun run = startInChild(folder);
+        state.SetIterationTime(run.seconds);
+        peak = run.peakKiB;
     }
-    const double growth = static_cast<double>(full - empty) * 1024.0;
-    state.counters["peak_full_KiB"] = static_cast<double>(full);
-    state.counters["peak_empty_KiB"] = static_cast<double>(empty);
-    state.counters["growth_per_data_byte"] = growth / static_cast<double>(folders().fullBytes);
+    state.counters["peak_KiB"] = static_cast<double>(peak);
 }
-BENCHMARK(BM_PeakMemoryGrowth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ProcessStartUpEmptyDataFiles(benchmark::State& state) {
+    processStartUp(state, folders().empty.path());
+}
+BENCHMARK(BM_ProcessStartUpEmptyDataFiles)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+void BM_ProcessStartUpFullDataFiles(benchmark::State& state) {
+    processStartUp(state, folders().full.path());
+    state.counters["data_KiB"] = static_cast<double>(folders().fullBytes) / 1024.0;
+}
+BENCHMARK(BM_ProcessStartUpFullDataFiles)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 } // namespace
 
@@ -147,7 +174,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--peak-of") {
+    if (argc == 3 && QByteArray(argv[1]) == "--start-in") {
         startUp(QString::fromLocal8Bit(argv[2]));
         // VmHWM, not getrusage(): the latter carries the parent's peak across exec.
         QFile status(QStringLiteral("/proc/self/status"));

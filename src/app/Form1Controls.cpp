@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <algorithm>
 #include <utility>
@@ -103,6 +104,17 @@ void setFace(QPushButton* push, const QColor& colour) {
     palette.setColor(QPalette::Button, colour);
     push->setPalette(palette);
 }
+
+// The password boxes show one '*' per character, whatever the desktop style's own mask is.
+class AsteriskPasswordStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 void centre(QLabel* caption) {
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -257,8 +269,12 @@ void Form1::createControls() {
     for (QPushButton* push : {Command10, Command11})
         setFace(push, kLightCyanFace);
 
-    for (QLineEdit* box : {Text2, Text5})
+    auto* asterisks = new AsteriskPasswordStyle;
+    asterisks->setParent(this);
+    for (QLineEdit* box : {Text2, Text5}) {
         box->setEchoMode(QLineEdit::Password);
+        box->setStyle(asterisks);
+    }
     for (ListBox* list : {List1, List2, List4})
         list->setDisplayFormatter(&maskedForDisplay);
 

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using namespace quellmark;
@@ -176,6 +177,9 @@ private slots:
         QCOMPARE(m_form->Text2->echoMode(), QLineEdit::Password);
         QCOMPARE(m_form->Text5->echoMode(), QLineEdit::Password);
         QCOMPARE(m_form->Text1->echoMode(), QLineEdit::Normal);
+        for (QLineEdit* box : {m_form->Text2, m_form->Text5})
+            QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box),
+                     int('*'));
         QCOMPARE(m_form->Text4->echoMode(), QLineEdit::Normal);
         for (QLineEdit* box : {m_form->Text1, m_form->Text2, m_form->Text4, m_form->Text5})
             QVERIFY(box->text().isEmpty());
