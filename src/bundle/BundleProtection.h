@@ -1,0 +1,39 @@
+#pragma once
+
+#include "bundle/KeyStore.h"
+#include "bundle/SecretBytes.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <optional>
+
+namespace quellmark {
+
+// A protected bundle file, byte by byte:
+//
+//   0x00 "Quellmark bundle v1" CR LF   the first line: a NUL byte, which no bundle text starts
+//                                      with, the format's name and its version digit
+//   0x01                               algorithm: XChaCha20-Poly1305 (IETF)
+//   key id                             16 bytes, naming the key that turns the file back
+//   nonce                              24 random bytes, fresh for every save
+//   ciphertext                         the bundle text, then its 16-byte tag
+//
+// Everything before the ciphertext is authenticated with it, so a file whose version, algorithm,
+// key id or nonce was changed is refused like one whose text was.
+
+// Files larger than this are refused unread; a save whose result would be larger writes nothing.
+// Far more than the 32,767 entries a list can hold need.
+inline constexpr qint64 kMaxProtectedBundleBytes = 64 * 1024 * 1024;
+
+// Whether the file is in the protected form, from its first bytes. Plain bundle text is anything
+// else, including an empty file.
+bool isProtectedBundle(QByteArrayView start);
+
+// Empty when the text cannot be protected (no secure memory, too large).
+std::optional<QByteArray> protectBundleText(const SecretBytes& text, const BundleKey& key);
+
+// The bundle text; empty when the file cannot be turned back: another key, damage, truncation, an
+// unknown version or algorithm, or a size over the limit.
+std::optional<SecretBytes> unprotectBundle(QByteArrayView file, KeyStore& keys);
+
+} // namespace quellmark
