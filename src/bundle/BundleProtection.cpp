@@ -22,6 +22,7 @@ constexpr std::size_t kNonceOffset = kKeyIdOffset + kKeyIdBytes;
 constexpr std::size_t kHeaderBytes = kNonceOffset + kNonceBytes;
 
 static_assert(crypto_aead_xchacha20poly1305_ietf_KEYBYTES == kBundleKeyBytes);
+static_assert(kSignature.size() == kProtectedSignatureBytes);
 
 const unsigned char* bytesOf(QByteArrayView view) {
     return reinterpret_cast<const unsigned char*>(view.data());
@@ -30,7 +31,11 @@ const unsigned char* bytesOf(QByteArrayView view) {
 } // namespace
 
 bool isProtectedBundle(QByteArrayView start) {
-    return !start.isEmpty() && start.front() == '\0';
+    if (start.isEmpty())
+        return false;
+    return start.front() == '\0' ||
+           start.sliced(1).startsWith(QByteArrayView(
+               kSignature.substr(1).data(), static_cast<qsizetype>(kSignature.size() - 1)));
 }
 
 std::optional<QByteArray> protectBundleText(const SecretBytes& text, const BundleKey& key) {

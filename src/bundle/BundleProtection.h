@@ -25,8 +25,13 @@ namespace quellmark {
 // Far more than the 32,767 entries a list can hold need.
 inline constexpr qint64 kMaxProtectedBundleBytes = 64 * 1024 * 1024;
 
-// Whether the file is in the protected form, from its first bytes. Plain bundle text is anything
-// else, including an empty file.
+// How many of a file's first bytes isProtectedBundle() needs to see.
+inline constexpr qsizetype kProtectedSignatureBytes = 19;
+
+// Whether the file is meant to be in the protected form, from its first bytes: it starts with a NUL
+// byte, or with any byte and then the rest of the signature. So a protected file with one byte
+// damaged anywhere is still taken for one, and refused, rather than read as plain text full of
+// ciphertext. Plain bundle text is anything else, including an empty file.
 bool isProtectedBundle(QByteArrayView start);
 
 // Empty when the text cannot be protected (no secure memory, too large).

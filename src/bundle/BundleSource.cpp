@@ -82,11 +82,11 @@ std::unique_ptr<BundleSource> BundleSource::open(const QString& path, KeyStore& 
         ::close(fd);
         return nullptr;
     }
-    char first = 0;
-    const qint64 peeked = file->peek(&first, 1);
+    char start[kProtectedSignatureBytes] = {};
+    const qint64 peeked = file->peek(start, kProtectedSignatureBytes);
     if (peeked < 0)
         return nullptr;
-    if (peeked == 1 && isProtectedBundle(QByteArrayView(&first, 1))) {
+    if (isProtectedBundle(QByteArrayView(start, static_cast<qsizetype>(peeked)))) {
         const std::optional<QByteArray> bytes = readProtectedFile(*file, info.st_size);
         return bytes ? fromProtectedBytes(*bytes, keys) : nullptr;
     }
