@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-fuzz, then runs each for FUZZ_SECONDS (default 60) on a scratch copy of its seed corpus, so
 # the checked-in corpus only changes by hand. Fails when a target finds a crash, a leak, undefined
-# behaviour or a broken rule.
+# behaviour or a broken rule; the input that did it is kept in build-fuzz/fuzz-artifacts/<target>/.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,9 +24,10 @@ export QT_QPA_PLATFORM=offscreen
 
 for target in "${targets[@]}"; do
     corpus="$work/$target"
-    mkdir -p "$corpus" "$work/artifacts-$target"
-    cp "$root/fuzz/corpus/$target/." "$corpus/" -r
+    artifacts="$build/fuzz-artifacts/$target"
+    mkdir -p "$corpus" "$artifacts"
+    cp -r "$root/fuzz/corpus/$target/." "$corpus/"
     echo "== fuzz_$target for ${seconds}s"
     "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="$work/artifacts-$target/" "$corpus"
+        -artifact_prefix="$artifacts/" "$corpus"
 done

@@ -24,10 +24,6 @@ constexpr std::size_t kHeaderBytes = kNonceOffset + kNonceBytes;
 static_assert(crypto_aead_xchacha20poly1305_ietf_KEYBYTES == kBundleKeyBytes);
 static_assert(kSignature.size() == kProtectedSignatureBytes);
 
-const unsigned char* bytesOf(QByteArrayView view) {
-    return reinterpret_cast<const unsigned char*>(view.data());
-}
-
 } // namespace
 
 bool isProtectedBundle(QByteArrayView start) {
@@ -63,11 +59,13 @@ std::optional<QByteArray> protectBundleText(const SecretBytes& text, const Bundl
     return file;
 }
 
-std::optional<SecretBytes> unprotectBundle(QByteArrayView file, KeyStore& keys) {
-    if (!sodiumReady() || file.size() > kMaxProtectedBundleBytes ||
-        file.size() < static_cast<qsizetype>(kHeaderBytes + kTagBytes))
+std::optional<BundleTextSpan> unprotectBundleInPlace(SecretBytes& file, std::size_t size,
+                                                     KeyStore& keys) {
+    if (!sodiumReady() || !file.isValid() || size > file.size() ||
+        size > static_cast<std::size_t>(kMaxProtectedBundleBytes) ||
+        size < kHeaderBytes + kTagBytes)
         return std::nullopt;
-    const unsigned char* in = bytesOf(file);
+    unsigned char* in = file.data();
     if (std::memcmp(in, kSignature.data(), kSignature.size()) != 0 ||
         in[kSignature.size()] != static_cast<unsigned char>(kVersion) ||
         std::memcmp(in + kSignature.size() + 1, kLineEnd.data(), kLineEnd.size()) != 0 ||
@@ -80,16 +78,30 @@ std::optional<SecretBytes> unprotectBundle(QByteArrayView file, KeyStore& keys) 
     if (!key)
         return std::nullopt;
 
-    const std::size_t sealedBytes = static_cast<std::size_t>(file.size()) - kHeaderBytes;
-    SecretBytes text(sealedBytes - kTagBytes);
+    // The tag is checked before anything is decrypted, so a refused file leaves no text behind.
+    const std::size_t sealedBytes = size - kHeaderBytes;
+    unsigned long long opened = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(in + kHeaderBytes, &opened, nullptr,
+                                                   in + kHeaderBytes, sealedBytes, in, kHeaderBytes,
+                                                   in + kNonceOffset, key->bytes()) != 0 ||
+        opened != sealedBytes - kTagBytes)
+        return std::nullopt;
+    return BundleTextSpan{kHeaderBytes, static_cast<std::size_t>(opened)};
+}
+
+std::optional<SecretBytes> unprotectBundle(QByteArrayView file, KeyStore& keys) {
+    SecretBytes buffer(static_cast<std::size_t>(file.size()));
+    if (!buffer.isValid())
+        return std::nullopt;
+    std::memcpy(buffer.data(), file.data(), static_cast<std::size_t>(file.size()));
+    const std::optional<BundleTextSpan> span =
+        unprotectBundleInPlace(buffer, static_cast<std::size_t>(file.size()), keys);
+    if (!span)
+        return std::nullopt;
+    SecretBytes text(span->size);
     if (!text.isValid())
         return std::nullopt;
-    unsigned long long opened = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(text.data(), &opened, nullptr, in + kHeaderBytes,
-                                                   sealedBytes, in, kHeaderBytes, in + kNonceOffset,
-                                                   key->bytes()) != 0 ||
-        opened != text.size())
-        return std::nullopt;
+    std::memcpy(text.data(), buffer.data() + span->offset, span->size);
     return text;
 }
 

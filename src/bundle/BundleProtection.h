@@ -37,8 +37,20 @@ bool isProtectedBundle(QByteArrayView start);
 // Empty when the text cannot be protected (no secure memory, too large).
 std::optional<QByteArray> protectBundleText(const SecretBytes& text, const BundleKey& key);
 
-// The bundle text; empty when the file cannot be turned back: another key, damage, truncation, an
-// unknown version or algorithm, or a size over the limit.
+// Where the bundle text lies in a protected file turned back in place.
+struct BundleTextSpan {
+    std::size_t offset;
+    std::size_t size;
+};
+
+// Turns back the protected file held in the first `size` bytes of `file`, in place, so the text
+// never exists outside secure memory. Empty when the file cannot be turned back: another key,
+// damage, truncation, an unknown version or algorithm, or a size over the limit; the buffer then
+// holds nothing of the text.
+std::optional<BundleTextSpan> unprotectBundleInPlace(SecretBytes& file, std::size_t size,
+                                                     KeyStore& keys);
+
+// The same for a file already in memory; the text comes back in a buffer of its own.
 std::optional<SecretBytes> unprotectBundle(QByteArrayView file, KeyStore& keys);
 
 } // namespace quellmark

@@ -3,6 +3,7 @@
 #include "bundle/BundleProtection.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,26 +27,6 @@ int openRegularFile(const QString& path, struct stat& info) {
     return fd;
 }
 
-// Reads the whole file, refusing one over the limit even if it grew after fstat().
-std::optional<QByteArray> readProtectedFile(QFile& file, qint64 sizeOnDisk) {
-    if (sizeOnDisk > kMaxProtectedBundleBytes)
-        return std::nullopt;
-    QByteArray bytes(static_cast<qsizetype>(sizeOnDisk) + 1, Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        got += static_cast<qsizetype>(n);
-    }
-    if (got > sizeOnDisk)
-        return std::nullopt;
-    bytes.truncate(got);
-    return bytes;
-}
-
 } // namespace
 
 QIODevice& BundleSource::device() {
@@ -54,20 +35,29 @@ QIODevice& BundleSource::device() {
     return m_textDevice;
 }
 
-std::unique_ptr<BundleSource> BundleSource::fromProtectedBytes(QByteArrayView file,
-                                                               KeyStore& keys) {
-    std::optional<SecretBytes> text = unprotectBundle(file, keys);
+std::unique_ptr<BundleSource> BundleSource::fromProtectedFile(SecretBytes file, std::size_t size,
+                                                              KeyStore& keys) {
+    const std::optional<BundleTextSpan> text = unprotectBundleInPlace(file, size, keys);
     if (!text)
         return nullptr;
     std::unique_ptr<BundleSource> source(new BundleSource);
-    source->m_text = std::move(text);
+    source->m_protected = std::move(file);
     // The device reads the secure buffer in place; the text is never copied into a plain array.
-    source->m_textDevice.setData(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(source->m_text->data()),
-                                static_cast<qsizetype>(source->m_text->size())));
+    source->m_textDevice.setData(QByteArray::fromRawData(
+        reinterpret_cast<const char*>(source->m_protected->data() + text->offset),
+        static_cast<qsizetype>(text->size)));
     if (!source->m_textDevice.open(QIODevice::ReadOnly))
         return nullptr;
     return source;
+}
+
+std::unique_ptr<BundleSource> BundleSource::fromProtectedBytes(QByteArrayView file,
+                                                               KeyStore& keys) {
+    SecretBytes buffer(static_cast<std::size_t>(file.size()));
+    if (!buffer.isValid())
+        return nullptr;
+    std::memcpy(buffer.data(), file.data(), static_cast<std::size_t>(file.size()));
+    return fromProtectedFile(std::move(buffer), static_cast<std::size_t>(file.size()), keys);
 }
 
 std::unique_ptr<BundleSource> BundleSource::open(const QString& path, KeyStore& keys) {
@@ -86,13 +76,32 @@ std::unique_ptr<BundleSource> BundleSource::open(const QString& path, KeyStore& 
     const qint64 peeked = file->peek(start, kProtectedSignatureBytes);
     if (peeked < 0)
         return nullptr;
-    if (isProtectedBundle(QByteArrayView(start, static_cast<qsizetype>(peeked)))) {
-        const std::optional<QByteArray> bytes = readProtectedFile(*file, info.st_size);
-        return bytes ? fromProtectedBytes(*bytes, keys) : nullptr;
+    if (!isProtectedBundle(QByteArrayView(start, static_cast<qsizetype>(peeked)))) {
+        std::unique_ptr<BundleSource> source(new BundleSource);
+        source->m_plain = std::move(file);
+        return source;
     }
-    std::unique_ptr<BundleSource> source(new BundleSource);
-    source->m_plain = std::move(file);
-    return source;
+
+    // Refused unread when too large; read straight into secure memory, where it is turned back.
+    if (info.st_size > kMaxProtectedBundleBytes)
+        return nullptr;
+    // One byte of room beyond the size shows a file that grew after fstat().
+    SecretBytes buffer(static_cast<std::size_t>(info.st_size) + 1);
+    if (!buffer.isValid())
+        return nullptr;
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        const qint64 n = file->read(reinterpret_cast<char*>(buffer.data() + got),
+                                    static_cast<qint64>(buffer.size() - got));
+        if (n < 0)
+            return nullptr;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > static_cast<std::size_t>(info.st_size))
+        return nullptr;
+    return fromProtectedFile(std::move(buffer), got, keys);
 }
 
 } // namespace quellmark

@@ -25,9 +25,11 @@ public:
 
 private:
     BundleSource() = default;
+    static std::unique_ptr<BundleSource> fromProtectedFile(SecretBytes file, std::size_t size,
+                                                           KeyStore& keys);
 
     std::unique_ptr<QFile> m_plain;
-    std::optional<SecretBytes> m_text;
+    std::optional<SecretBytes> m_protected; // the file, turned back in place
     QBuffer m_textDevice;
 };
 

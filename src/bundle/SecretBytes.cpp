@@ -1,5 +1,6 @@
 #include "bundle/SecretBytes.h"
 
+#include <cstdlib>
 #include <sodium.h>
 #include <utility>
 
@@ -15,10 +16,15 @@ bool sodiumReady() {
 SecretBytes::SecretBytes(std::size_t size) {
     if (!sodiumReady())
         return;
-    // sodium_malloc() needs at least one byte; an empty text still gets a valid buffer.
-    m_data = static_cast<unsigned char*>(sodium_malloc(size == 0 ? 1 : size));
-    if (m_data)
-        m_size = size;
+    // Locked heap memory rather than sodium_malloc(): a bundle's text runs to megabytes, and
+    // sodium_malloc() maps, fences and unmaps fresh pages every time, which costs an open more
+    // than turning the text back does. At least one byte, so an empty text has a buffer too.
+    m_data = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
+    if (!m_data)
+        return;
+    m_size = size;
+    // Best effort: beyond the user's lock limit the memory is still wiped, only not kept from swap.
+    m_locked = sodium_mlock(m_data, m_size == 0 ? 1 : m_size) == 0;
 }
 
 SecretBytes::~SecretBytes() {
@@ -27,23 +33,30 @@ SecretBytes::~SecretBytes() {
 
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
-    , m_size(std::exchange(other.m_size, 0)) {}
+    , m_size(std::exchange(other.m_size, 0))
+    , m_locked(std::exchange(other.m_locked, false)) {}
 
 SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
     if (this != &other) {
         release();
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
+        m_locked = std::exchange(other.m_locked, false);
     }
     return *this;
 }
 
 void SecretBytes::release() {
-    // sodium_free() wipes the memory before unmapping it.
-    if (m_data)
-        sodium_free(m_data);
+    if (!m_data)
+        return;
+    const std::size_t span = m_size == 0 ? 1 : m_size;
+    // sodium_munlock() wipes before it unlocks.
+    if (!m_locked || sodium_munlock(m_data, span) != 0)
+        sodium_memzero(m_data, span);
+    std::free(m_data);
     m_data = nullptr;
     m_size = 0;
+    m_locked = false;
 }
 
 } // namespace quellmark

@@ -9,7 +9,7 @@ namespace quellmark {
 bool sodiumReady();
 
 // Memory for keys and bundle text in the clear: kept out of swap and core dumps where the system
-// allows, fenced by guard pages, and wiped before it is given back.
+// allows, and wiped before it is given back.
 class SecretBytes final {
 public:
     explicit SecretBytes(std::size_t size);
@@ -30,6 +30,7 @@ private:
 
     unsigned char* m_data = nullptr;
     std::size_t m_size = 0;
+    bool m_locked = false;
 };
 
 } // namespace quellmark
