@@ -43,6 +43,7 @@ private slots:
     void passwordNeverReachesTheDiskAndEachSaveDiffers();
     void saveReplacesAnExistingFileWithoutAsking();
     void keyIsMadePrivateOnTheFirstSave();
+    void looseKeyFolderIsTightened();
     void nothingToSave_data();
     void nothingToSave();
     void cancelledSaveWritesNothing();
@@ -176,6 +177,23 @@ void SaveOpen::keyIsMadePrivateOnTheFirstSave() {
     QCOMPARE(readBytes(home.keyFile()), key);
     QCOMPARE(readBytes(QDir(fixture.folder()).filePath(QStringLiteral("k.bundle"))).mid(23, 16),
              readBytes(QDir(fixture.folder()).filePath(QStringLiteral("k2.bundle"))).mid(23, 16));
+}
+
+void SaveOpen::looseKeyFolderIsTightened() {
+    ScopedHome home;
+    QVERIFY(QDir().mkpath(home.keyFolder()));
+    QVERIFY(QFile::setPermissions(
+        home.keyFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadOther | QFileDevice::ExeOther));
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    fill(form.List2, kEntries);
+    fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("t.bundle")));
+    click(form.Command5);
+
+    QCOMPARE(fixture.messages.shown.size(), 1);
+    QCOMPARE(modeOf(home.keyFolder()), mode_t(0700));
+    QCOMPARE(modeOf(home.keyFile()), mode_t(0600));
 }
 
 void SaveOpen::nothingToSave_data() {
