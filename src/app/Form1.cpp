@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/DataFiles.h"
+#include "bundle/BundleFiles.h"
 #include "platform/ShellService.h"
 #include "workspace/BundleAssembly.h"
 #include "workspace/DetailsEditor.h"
@@ -171,13 +172,21 @@ void Form1::Command12_Click() {
 
 // ---- Bundle files ----------------------------------------------------------------------------
 
-void Form1::Command4_Click() {}
+void Form1::Command4_Click() {
+    openBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages);
+}
 
-void Form1::Command16_Click() {}
+void Form1::Command16_Click() {
+    openBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages);
+}
 
-void Form1::Command5_Click() {}
+void Form1::Command5_Click() {
+    saveBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages, *this);
+}
 
-void Form1::Command17_Click() {}
+void Form1::Command17_Click() {
+    saveBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages, *this);
+}
 
 // ---- Opening sites and copying login details -------------------------------------------------
 

@@ -1,0 +1,167 @@
+#include "FuzzEntries.h"
+
+#include "bundle/BundleProtection.h"
+#include "bundle/BundleSource.h"
+#include "bundle/BundleText.h"
+#include "bundle/TextComponent.h"
+#include "platform/LineInput.h"
+
+#include <QBuffer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace quellmark::fuzz {
+namespace {
+
+[[noreturn]] void broken(const char* rule) {
+    std::fprintf(stderr, "broken rule: %s\n", rule);
+    std::abort();
+}
+
+// Not a secret: it only has to be the same in the fuzzer, the seeds and the replay.
+std::optional<BundleKey> testKey() {
+    unsigned char bytes[kBundleKeyBytes];
+    for (std::size_t i = 0; i < kBundleKeyBytes; ++i)
+        bytes[i] = static_cast<unsigned char>(0xA0 + i);
+    return BundleKey::fromBytes(bytes, sizeof bytes);
+}
+
+class TestKeyStore final : public KeyStore {
+public:
+    std::optional<BundleKey> findKey(const KeyId& id) override {
+        std::optional<BundleKey> key = testKey();
+        if (!key || key->id() != id)
+            return std::nullopt;
+        return key;
+    }
+    std::optional<BundleKey> keyForNewSaves() override { return testKey(); }
+};
+
+// A stream that hands out its bytes a few at a time, and may fail part way.
+class TrickleDevice final : public QIODevice {
+public:
+    TrickleDevice(QByteArrayView bytes, qint64 step, qint64 failAt)
+        : m_bytes(bytes)
+        , m_step(step)
+        , m_failAt(failAt) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (m_failAt >= 0 && m_pos >= m_failAt)
+            return -1;
+        qint64 n = std::min({maxSize, m_step, static_cast<qint64>(m_bytes.size()) - m_pos});
+        if (m_failAt >= 0)
+            n = std::min(n, m_failAt - m_pos);
+        std::memcpy(data, m_bytes.data() + m_pos, static_cast<std::size_t>(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArrayView m_bytes;
+    qint64 m_step;
+    qint64 m_failAt;
+    qint64 m_pos = 0;
+};
+
+// The Line Input rule, written as plainly as it reads.
+std::vector<QByteArray> referenceLines(QByteArrayView bytes) {
+    std::vector<QByteArray> lines;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype cr = at;
+        while (cr < bytes.size() && bytes[cr] != '\r')
+            ++cr;
+        lines.emplace_back(bytes.sliced(at, cr - at).toByteArray());
+        at = cr + 1;
+        if (cr < bytes.size() && at < bytes.size() && bytes[at] == '\n')
+            ++at;
+    }
+    return lines;
+}
+
+} // namespace
+
+OpenOutcome openBundleBytes(const std::uint8_t* data, std::size_t size) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    OpenOutcome outcome;
+    TestKeyStore keys;
+    std::unique_ptr<BundleSource> source;
+    QBuffer plain;
+    QIODevice* device = &plain;
+    outcome.protectedForm =
+        isProtectedBundle(bytes.first(std::min(bytes.size(), kProtectedSignatureBytes)));
+    if (outcome.protectedForm) {
+        source = BundleSource::fromProtectedBytes(bytes, keys);
+        if (!source)
+            return outcome;
+        device = &source->device();
+    } else {
+        plain.setData(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (!plain.open(QIODevice::ReadOnly))
+            broken("an in-memory buffer opens");
+    }
+    outcome.opened = true;
+
+    TextComponent component;
+    LineInput input(*device);
+    const BundleLines lines = readBundleLines(input, component);
+    outcome.entries = lines.entries.size();
+    if (lines.readFailed)
+        broken("memory never fails to read");
+    if (lines.entries.size() > kBundleReadLimit + 1)
+        broken("at most one entry past the limit");
+    if (lines.limitReached != (lines.entries.size() == kBundleReadLimit + 1))
+        broken("the limit message comes exactly with the entry past the limit");
+    for (const QString& entry : lines.entries) {
+        if (entry.isEmpty() || entry.contains(QLatin1Char('\r')) ||
+            entry.front() == QLatin1Char('\n') || entry.back() == QLatin1Char('\n'))
+            broken("entries are non-empty, hold no CR and neither start nor end with LF");
+    }
+    return outcome;
+}
+
+void readLinesFromBytes(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return;
+    const QByteArrayView content(reinterpret_cast<const char*>(data + 1),
+                                 static_cast<qsizetype>(size - 1));
+    const qint64 step = 1 + (data[0] & 0x7F);
+    const qint64 failAt = (data[0] & 0x80) ? content.size() / 2 : -1;
+    TrickleDevice device(content, step, failAt);
+    if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        broken("the device opens");
+
+    const std::vector<QByteArray> expected = referenceLines(content);
+    std::vector<QByteArray> got;
+    LineInput input(device);
+    bool failed = false;
+    while (!input.atEnd()) {
+        const std::optional<QByteArray> line = input.readLine();
+        if (!line) {
+            failed = true;
+            break;
+        }
+        got.push_back(*line);
+    }
+    if (failAt < 0 && (failed || got != expected))
+        broken("a device that does not fail gives exactly the lines of the rule");
+    if (got.size() > expected.size() || !std::equal(got.begin(), got.end(), expected.begin()))
+        broken("the lines read before a failure are whole lines of the rule");
+}
+
+QByteArray protectWithTestKey(QByteArrayView text) {
+    const std::optional<BundleKey> key = testKey();
+    SecretBytes secret(static_cast<std::size_t>(text.size()));
+    if (!key || !secret.isValid())
+        return {};
+    std::memcpy(secret.data(), text.data(), static_cast<std::size_t>(text.size()));
+    return protectBundleText(secret, *key).value_or(QByteArray());
+}
+
+} // namespace quellmark::fuzz

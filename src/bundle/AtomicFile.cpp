@@ -1,0 +1,66 @@
+#include "bundle/AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quellmark {
+namespace {
+
+// Qt 6.4 reports a write that the system cut short (a full disk, a file size limit) as the number
+// of bytes that did get written and records no error, so commit() would install a truncated file.
+// Every chunk is therefore checked for its full length.
+constexpr qsizetype kChunkBytes = 64 * 1024;
+
+// The rename is only lasting once the folder that holds the new name is on the disk too.
+bool syncFolderOf(const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString folder = QFileInfo(target.isEmpty() ? path : target).absolutePath();
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+bool writeFileAtomically(const QString& path, QByteArrayView bytes) {
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    // Never fall back to writing over the old file in place, e.g. in a folder we may not write to.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    // Before the first byte: QSaveFile gives a new file the umask's mode and an old file's mode
+    // to its replacement, and a bundle is for its owner alone.
+    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        file.cancelWriting();
+        return false;
+    }
+    for (qsizetype offset = 0; offset < bytes.size(); offset += kChunkBytes) {
+        const qsizetype chunk = std::min(kChunkBytes, bytes.size() - offset);
+        if (file.write(bytes.data() + offset, chunk) != chunk) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    // commit() syncs too but ignores a failure to; the new file must be on the disk before it
+    // takes the old one's place.
+    if (::fsync(file.handle()) != 0) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return false;
+    return syncFolderOf(path);
+}
+
+} // namespace quellmark

@@ -1,0 +1,259 @@
+#include "bundle/KeyFileStore.h"
+#include "support/BundleFixtures.h"
+#include "support/BundleWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace quellmark;
+using namespace quellmark::testing;
+
+namespace {
+
+const QString kPassword = QStringLiteral("p4ss-W0rd-unique");
+const QStringList kEntries = {QStringLiteral("A"),
+                              QStringLiteral("B") + QChar(0xAC) + QStringLiteral("u") +
+                                  QChar(0xAC) + QStringLiteral("p"),
+                              QStringLiteral("C")};
+
+void fill(ListBox* list, const QStringList& entries) {
+    list->Clear();
+    for (const QString& entry : entries)
+        list->AddItem(entry);
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+class SaveOpen final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTripBetweenWorkspaces_data();
+    void roundTripBetweenWorkspaces();
+    void savedFileHoldsExactlyTheBundleTextProtected();
+    void passwordNeverReachesTheDiskAndEachSaveDiffers();
+    void saveReplacesAnExistingFileWithoutAsking();
+    void keyIsMadePrivateOnTheFirstSave();
+    void looseKeyFolderIsTightened();
+    void nothingToSave_data();
+    void nothingToSave();
+    void cancelledSaveWritesNothing();
+    void unrepresentableCharacterWritesNothing();
+};
+
+void SaveOpen::roundTripBetweenWorkspaces_data() {
+    QTest::addColumn<WorkspaceId>("savedIn");
+    QTest::addColumn<WorkspaceId>("openedIn");
+    QTest::newRow("exchange to exchange") << WorkspaceId::Exchange << WorkspaceId::Exchange;
+    QTest::newRow("exchange to cash") << WorkspaceId::Exchange << WorkspaceId::Cash;
+    QTest::newRow("cash to exchange") << WorkspaceId::Cash << WorkspaceId::Exchange;
+    QTest::newRow("cash to cash") << WorkspaceId::Cash << WorkspaceId::Cash;
+}
+
+void SaveOpen::roundTripBetweenWorkspaces() {
+    QFETCH(WorkspaceId, savedIn);
+    QFETCH(WorkspaceId, openedIn);
+    ScopedHome home;
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    const BundleControls saver = bundleControls(form, savedIn);
+    const BundleControls opener = bundleControls(form, openedIn);
+    fill(saver.list, kEntries);
+    const QString path = QDir(fixture.folder()).filePath(QStringLiteral("mine.bundle"));
+
+    fixture.fileDialogs.queueFile(path);
+    click(saver.save);
+    QCOMPARE(fixture.messages.shown,
+             QStringList{QStringLiteral("File ") + path + QStringLiteral(" saved!")});
+
+    // Something else in the list first, so the open visibly replaces it.
+    fill(opener.list, {QStringLiteral("old entry")});
+    RecordingTextComponent component;
+    fixture.fileDialogs.queueFile(path);
+    click(opener.open);
+
+    QCOMPARE(opener.list->Entries(), kEntries);
+    QCOMPARE(component.instancesMade, 1);
+    const QStringList expectedCalls = {QStringLiteral("A|\r\n|0"), kEntries.at(1) + "|\r\n|0",
+                                       QStringLiteral("C|\r\n|0")};
+    QCOMPARE(component.calls, expectedCalls);
+    QCOMPARE(fixture.messages.shown.size(), 1); // a successful open is silent
+}
+
+void SaveOpen::savedFileHoldsExactlyTheBundleTextProtected() {
+    ScopedHome home;
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    fill(form.List2, kEntries);
+    const QString path = QDir(fixture.folder()).filePath(QStringLiteral("exact.bundle"));
+    fixture.fileDialogs.queueFile(path);
+    click(form.Command5);
+
+    const QByteArray file = readBytes(path);
+    QVERIFY(file.startsWith(QByteArray("\0Quellmark bundle v1\r\n", 22)));
+    QCOMPARE(unprotectedText(file), QByteArray("A\r\nB\xACu\xACp\r\nC\r\n"));
+    QCOMPARE(modeOf(path), mode_t(0600));
+}
+
+void SaveOpen::passwordNeverReachesTheDiskAndEachSaveDiffers() {
+    ScopedHome home;
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    const QString entry = QStringLiteral("http://example.com/") + QChar(0xAC) +
+                          QStringLiteral("user") + QChar(0xAC) + kPassword;
+    fill(form.List2, {entry});
+    const QString first = QDir(fixture.folder()).filePath(QStringLiteral("one.bundle"));
+    const QString second = QDir(fixture.folder()).filePath(QStringLiteral("two.bundle"));
+    fixture.fileDialogs.queueFile(first);
+    click(form.Command5);
+    fixture.fileDialogs.queueFile(second);
+    click(form.Command5);
+
+    const QByteArray one = readBytes(first);
+    const QByteArray two = readBytes(second);
+    QVERIFY(!one.isEmpty());
+    for (const QByteArray& file : {one, two}) {
+        QVERIFY(!file.contains(kPassword.toLatin1()));
+        QVERIFY(!file.contains(
+            QByteArray(reinterpret_cast<const char*>(kPassword.utf16()), kPassword.size() * 2)));
+        QVERIFY(!file.contains("example.com"));
+    }
+    // Same list, same key: only a fresh nonce makes the files differ, everywhere after it.
+    QCOMPARE(one.size(), two.size());
+    QVERIFY(one != two);
+    QCOMPARE(one.left(22 + 1 + 16), two.left(22 + 1 + 16));
+    QVERIFY(one.mid(22 + 1 + 16, 24) != two.mid(22 + 1 + 16, 24));
+    QCOMPARE(unprotectedText(one), unprotectedText(two));
+}
+
+void SaveOpen::saveReplacesAnExistingFileWithoutAsking() {
+    ScopedHome home;
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    // No extension: the name is used as typed. A world-readable old file: the new one is private.
+    const QString path = QDir(fixture.folder()).filePath(QStringLiteral("no extension"));
+    writeBytes(path, QByteArray(5000, 'x'));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadOther | QFileDevice::ReadGroup));
+    fill(form.List4, {QStringLiteral("only")});
+    fixture.fileDialogs.queueFile(path);
+    click(form.Command17);
+
+    QCOMPARE(fixture.messages.shown,
+             QStringList{QStringLiteral("File ") + path + QStringLiteral(" saved!")});
+    QCOMPARE(unprotectedText(readBytes(path)), QByteArray("only\r\n"));
+    QCOMPARE(modeOf(path), mode_t(0600));
+    QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("no extension")}); // no temporary file left behind
+}
+
+void SaveOpen::keyIsMadePrivateOnTheFirstSave() {
+    ScopedHome home;
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    QVERIFY(!QFileInfo::exists(home.keyFile()));
+    QCOMPARE(KeyFileStore::keyFilePath(), home.keyFile());
+    fill(form.List2, kEntries);
+    fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("k.bundle")));
+    click(form.Command5);
+
+    QCOMPARE(modeOf(home.keyFolder()), mode_t(0700));
+    QCOMPARE(modeOf(home.keyFile()), mode_t(0600));
+    const QByteArray key = readBytes(home.keyFile());
+    QCOMPARE(key.size(), 32);
+
+    // Later saves use the same key.
+    fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("k2.bundle")));
+    click(form.Command5);
+    QCOMPARE(readBytes(home.keyFile()), key);
+    QCOMPARE(readBytes(QDir(fixture.folder()).filePath(QStringLiteral("k.bundle"))).mid(23, 16),
+             readBytes(QDir(fixture.folder()).filePath(QStringLiteral("k2.bundle"))).mid(23, 16));
+}
+
+void SaveOpen::looseKeyFolderIsTightened() {
+    ScopedHome home;
+    QVERIFY(QDir().mkpath(home.keyFolder()));
+    QVERIFY(QFile::setPermissions(
+        home.keyFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                              QFileDevice::ReadOther | QFileDevice::ExeOther));
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    fill(form.List2, kEntries);
+    fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("t.bundle")));
+    click(form.Command5);
+
+    QCOMPARE(fixture.messages.shown.size(), 1);
+    QCOMPARE(modeOf(home.keyFolder()), mode_t(0700));
+    QCOMPARE(modeOf(home.keyFile()), mode_t(0600));
+}
+
+void SaveOpen::nothingToSave_data() {
+    QTest::addColumn<WorkspaceId>("workspace");
+    QTest::newRow("exchange") << WorkspaceId::Exchange;
+    QTest::newRow("cash") << WorkspaceId::Cash;
+}
+
+void SaveOpen::nothingToSave() {
+    QFETCH(WorkspaceId, workspace);
+    ScopedHome home;
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    const BundleControls controls = bundleControls(form, workspace);
+    controls.list->Clear();
+    fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("x.bundle")));
+    click(controls.save);
+
+    QCOMPARE(fixture.messages.shown, QStringList{QStringLiteral("Nothing to save!")});
+    QVERIFY(fixture.fileDialogs.shown.empty());
+    QVERIFY(!form.CDialog1.CancelError);
+    QVERIFY(!QFileInfo::exists(home.keyFile()));
+}
+
+void SaveOpen::cancelledSaveWritesNothing() {
+    ScopedHome home;
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    fill(form.List2, kEntries);
+    const QString before = QDir(fixture.folder()).filePath(QStringLiteral("before.bundle"));
+    writeBytes(before, "old\r\n");
+    form.CDialog1.FileName = before;
+    fixture.fileDialogs.queueCancel();
+    click(form.Command5);
+
+    QVERIFY(fixture.messages.shown.isEmpty());
+    QCOMPARE(fixture.fileDialogs.shown.size(), std::size_t(1));
+    QVERIFY(fixture.fileDialogs.shown.front().save);
+    QCOMPARE(readBytes(before), QByteArray("old\r\n"));
+    QCOMPARE(form.CDialog1.FileName, before);
+    QVERIFY(form.CDialog1.CancelError);
+}
+
+void SaveOpen::unrepresentableCharacterWritesNothing() {
+    ScopedHome home;
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    // U+0411 CYRILLIC CAPITAL LETTER BE has no Windows-1252 byte.
+    fill(form.List2, {QStringLiteral("A"), QStringLiteral("B") + QChar(0xAC) + "u" + QChar(0xAC) +
+                                               QChar(0x0411) + "ad"});
+    const QString path = QDir(fixture.folder()).filePath(QStringLiteral("keep.bundle"));
+    writeBytes(path, "kept\r\n");
+    fixture.fileDialogs.queueFile(path);
+    click(form.Command5);
+
+    QCOMPARE(fixture.messages.shown,
+             QStringList{QStringLiteral(
+                 "Cannot save: an entry holds characters that a bundle file cannot store!")});
+    QCOMPARE(readBytes(path), QByteArray("kept\r\n"));
+}
+
+QTEST_MAIN(SaveOpen)
+#include "tst_save_open.moc"

@@ -1,0 +1,76 @@
+#include "support/BundleFixtures.h"
+
+#include "bundle/BundleProtection.h"
+#include "bundle/KeyStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace quellmark::testing {
+
+ScopedHome::ScopedHome()
+    : m_previousHome(qgetenv("HOME")) {
+    if (!m_home.isValid())
+        qFatal("cannot make a temporary home");
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+}
+
+ScopedHome::~ScopedHome() {
+    qputenv("HOME", m_previousHome);
+}
+
+QString ScopedHome::keyFolder() const {
+    return m_home.path() + QStringLiteral("/.qttest/share/quellmark");
+}
+
+QString ScopedHome::keyFile() const {
+    return keyFolder() + QStringLiteral("/bundle.key");
+}
+
+namespace {
+
+class RecordingComponent final : public TextComponent {
+public:
+    explicit RecordingComponent(QStringList& calls)
+        : m_calls(calls) {}
+    QString operation(const QString& text, const QString& characters, int mode) override {
+        m_calls << text + QLatin1Char('|') + characters + QLatin1Char('|') + QString::number(mode);
+        return TextComponent::operation(text, characters, mode);
+    }
+
+private:
+    QStringList& m_calls;
+};
+
+} // namespace
+
+RecordingTextComponent::RecordingTextComponent()
+    : m_registration([this] {
+        ++instancesMade;
+        return std::make_unique<RecordingComponent>(calls);
+    }) {}
+
+QByteArray readBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write test file %s", qPrintable(path));
+}
+
+QByteArray unprotectedText(const QByteArray& file) {
+    const std::optional<SecretBytes> text = unprotectBundle(file, userKeyStore());
+    if (!text)
+        return kNotTurnedBack;
+    return QByteArray(reinterpret_cast<const char*>(text->data()),
+                      static_cast<qsizetype>(text->size()));
+}
+
+} // namespace quellmark::testing

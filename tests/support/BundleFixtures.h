@@ -1,0 +1,52 @@
+#pragma once
+
+#include "bundle/TextComponent.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+namespace quellmark::testing {
+
+// A home folder of its own with Qt's test mode on, so the bundle key lives in
+// <home>/.qttest/share/quellmark and no test ever reads or makes the user's real key. Changing
+// to another home stands for another user account.
+class ScopedHome final {
+public:
+    ScopedHome();
+    ~ScopedHome();
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+    QString path() const { return m_home.path(); }
+    QString keyFolder() const;
+    QString keyFile() const;
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_previousHome;
+};
+
+// Stands in for the text component while it lives and records every call, in order, as
+// "text|characters|mode"; the operation itself is the real stand-in's.
+class RecordingTextComponent final {
+public:
+    RecordingTextComponent();
+    QStringList calls;
+    int instancesMade = 0;
+
+private:
+    TextComponentRegistration m_registration;
+};
+
+QByteArray readBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+// The bundle text of a protected file, turned back with the key of the current home, or
+// kNotTurnedBack.
+inline const QByteArray kNotTurnedBack = "<cannot be turned back>";
+QByteArray unprotectedText(const QByteArray& file);
+
+} // namespace quellmark::testing
