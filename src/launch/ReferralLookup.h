@@ -8,10 +8,11 @@ namespace quellmark {
 class ListBox;
 
 // Finds one text in many lines, letters compared by their Unicode case folding -- the answer
-// QString::contains() gives with Qt::CaseInsensitive. Folding the whole of Unicode costs a table
-// look-up per character, too slow for a full referral list, so lines and needles that are plain
-// ASCII (nearly every web address) are compared by ASCII folding, which gives the same answer
-// for them; anything else goes the general way.
+// QString::contains() gives with Qt::CaseInsensitive. That general search folds as it hashes and
+// runs several times slower than a plain search, too slow for a full referral list; so the
+// needle is folded once, and a line is compared unit by unit, through a 256-entry table while it
+// stays within Latin-1 (nearly every web address). Only a line with surrogate pairs, whose
+// folding spans two units, takes the general search.
 class CaseInsensitiveFinder final {
 public:
     explicit CaseInsensitiveFinder(QStringView needle);
@@ -22,8 +23,7 @@ public:
 
 private:
     QStringView m_needle;
-    QString m_foldedAsciiNeedle; // empty unless the needle is ASCII
-    bool m_asciiNeedle;
+    QString m_foldedNeedle;
 };
 
 bool containsIgnoringCase(QStringView line, QStringView needle);

@@ -121,6 +121,12 @@ void ReferralLookupTest::foldsLikeQt_data() {
         << QString::fromUtf16(u"\U00010428.EXAMPLE") << true;
     QTest::newRow("sharp s is not two letters")
         << "http://strasse.example/" << QString::fromUtf16(u"stra\u00DFe") << false;
+    QTest::newRow("capital Y WITH DIAERESIS beyond Latin-1 folds into it")
+        << QString::fromUtf16(u"http://www.\u0178ES.example.com/\u2122")
+        << QString::fromUtf16(u"\u00FFes") << true;
+    QTest::newRow("MICRO SIGN folds onto Greek mu")
+        << QString::fromUtf16(u"http://\u00B5.example/") << QString::fromUtf16(u"\u039C.EXAMPLE")
+        << true;
     QTest::newRow("needle longer than the line") << "abc"
                                                  << "abcd" << false;
     QTest::newRow("empty needle in a line") << "x"
@@ -144,33 +150,43 @@ void ReferralLookupTest::foldsLikeQt() {
     QCOMPARE(referralFor(referrals, needle), found ? line : needle);
 }
 
-// The short way for ASCII must give Qt's answer whatever mixture of letters it meets, including
-// non-ASCII letters that fold onto ASCII ones and texts that hold the needle more than once.
+// The quick way for Latin-1 lines must give Qt's answer whatever mixture of letters it meets:
+// letters beyond Latin-1 that fold into it (KELVIN SIGN, LONG S, GREEK CAPITAL MU, Y WITH
+// DIAERESIS), Latin-1 letters that fold out of it (MICRO SIGN), letters outside the basic plane,
+// and texts that hold the needle more than once.
 void ReferralLookupTest::agreesWithQtOnRandomTexts() {
-    const QString asciiLetters = QStringLiteral("aAbB/.");
-    const QString mixedLetters =
-        QString::fromUtf16(u"aAkKsS\u212A\u017F\u00E4\u00C4\u03C3\u03A3\u03C2./");
+    const QStringList ascii{"a", "A", "b", "B", "/", "."};
+    const QStringList latin1 =
+        QStringList{"k", "K", "s", "S"} + ascii +
+        QString::fromUtf16(u"\u00E4\u00C4\u00B5\u00FF\u00DF").split(QString(), Qt::SkipEmptyParts);
+    QStringList basicPlane = latin1;
+    for (const char16_t* letter : {u"\u212A", u"\u017F", u"\u039C", u"\u03BC", u"\u0178", u"\u1E9E",
+                                   u"\u03C3", u"\u03A3", u"\u03C2", u"\u2122"})
+        basicPlane << QString::fromUtf16(letter);
+    const QStringList beyond = basicPlane + QStringList{QString::fromUtf16(u"\U00010400"),
+                                                        QString::fromUtf16(u"\U00010428")};
+    const QStringList* alphabets[] = {&ascii, &latin1, &basicPlane, &beyond};
+
     QRandomGenerator random(20240611);
-    const auto randomText = [&random](const QString& letters, int maxSize) {
+    const auto randomText = [&random](const QStringList& letters, int maxLetters) {
         QString text;
-        const int size = static_cast<int>(random.bounded(maxSize + 1));
+        const int size = static_cast<int>(random.bounded(maxLetters + 1));
         for (int i = 0; i < size; ++i)
             text += letters.at(static_cast<int>(random.bounded(letters.size())));
         return text;
     };
     int matches = 0;
-    for (int round = 0; round < 20000; ++round) {
-        const QString& letters = round % 2 ? asciiLetters : mixedLetters;
-        const QString line = randomText(letters, 24);
-        const QString needle = randomText(round % 3 ? asciiLetters : letters, 4);
+    for (int round = 0; round < 40000; ++round) {
+        const QString line = randomText(*alphabets[round % 4], 24);
+        const QString needle = randomText(*alphabets[round / 4 % 4], 4);
         const bool expected = !line.isEmpty() && line.contains(needle, Qt::CaseInsensitive);
         if (containsIgnoringCase(line, needle) != expected)
             QFAIL(qPrintable(QStringLiteral("line \"%1\", needle \"%2\"").arg(line, needle)));
         matches += expected;
     }
     // Both answers must have turned up often, or the comparison proves little.
-    QVERIFY(matches > 2000);
-    QVERIFY(matches < 18000);
+    QVERIFY2(matches > 4000, qPrintable(QString::number(matches)));
+    QVERIFY2(matches < 36000, qPrintable(QString::number(matches)));
 }
 
 QTEST_MAIN(ReferralLookupTest)
