@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace quellmark;
@@ -49,6 +50,7 @@ void putRichTextOnClipboard() {
 class ClipboardCopyTest final : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void copy_data();
     void copy();
     void usernameThenPasswordLeavesOnlyThePassword();

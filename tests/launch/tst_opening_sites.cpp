@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace quellmark;
@@ -53,6 +54,7 @@ BundleSide openWithBundle(FormFixture& fixture, const QString& workspace,
 class OpeningSitesTest final : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void doubleClick_data();
     void doubleClick();
     void boxesAreOverwrittenFieldByField();

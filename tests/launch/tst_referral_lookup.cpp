@@ -2,6 +2,7 @@
 #include "support/FormFixture.h"
 
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace quellmark;
@@ -10,6 +11,7 @@ using namespace quellmark::testing;
 class ReferralLookupTest final : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void lookup_data();
     void lookup();
     void eachWorkspaceReadsOnlyItsOwnList();
