@@ -86,16 +86,21 @@ void CaseSensitiveScanNoMatch(benchmark::State& state) {
 }
 BENCHMARK(CaseSensitiveScanNoMatch)->DenseRange(0, kLineKinds - 1)->Unit(benchmark::kMillisecond);
 
-// An address beyond ASCII is folded beyond ASCII; on ASCII lines it still takes the quick way.
+// An address beyond ASCII is folded beyond ASCII and still compared unit by unit. One with a
+// letter beyond the basic plane takes Qt's general search; the data files are Windows-1252, so
+// neither the lists nor the addresses taken from them can hold such a letter.
 void ReferralLookupNoMatchAddressBeyondAscii(benchmark::State& state) {
     const ListBox& referrals = referralList(kAscii);
-    const QString address = QString::fromUtf16(u"http://www.s\u00E4te12345.example.org/");
+    const QString address = state.range(0) == 0
+                                ? QString::fromUtf16(u"http://www.s\u00E4te12345.example.org/")
+                                : QString::fromUtf16(u"http://www.s\U0001F517te12345.example.org/");
     for (auto _ : state) {
         QString result = referralFor(referrals, address);
         benchmark::DoNotOptimize(result);
     }
+    state.SetLabel(state.range(0) == 0 ? "Latin-1 letter" : "letter beyond the basic plane");
 }
-BENCHMARK(ReferralLookupNoMatchAddressBeyondAscii)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferralLookupNoMatchAddressBeyondAscii)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // The whole handler on an entry without details: waiting events, both boxes, the lookup.
 void DoubleClickWithoutDetails(benchmark::State& state) {

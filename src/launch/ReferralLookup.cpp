@@ -23,19 +23,11 @@ const FoldTable& latin1Folding() {
     return table;
 }
 
-enum class LineKind { Latin1, BasicPlane, Surrogates };
-
-LineKind kindOf(QStringView line) {
+bool isLatin1(QStringView text) {
     char16_t seen = 0;
-    for (const QChar c : line)
+    for (const QChar c : text)
         seen |= c.unicode();
-    if (seen < 0x100)
-        return LineKind::Latin1;
-    const auto isSurrogate = [](QChar c) {
-        return c.isSurrogate();
-    };
-    return std::any_of(line.begin(), line.end(), isSurrogate) ? LineKind::Surrogates
-                                                              : LineKind::BasicPlane;
+    return seen < 0x100;
 }
 
 // The needle is already folded; fold gives each line unit's folding.
@@ -64,9 +56,9 @@ bool containsFolded(QStringView line, QStringView foldedNeedle, Fold fold) {
 } // namespace
 
 CaseInsensitiveFinder::CaseInsensitiveFinder(QStringView needle)
-    : m_needle(needle) {
-    // Unit by unit, as the general search folds. Half of a surrogate pair stays a surrogate under
-    // either way of folding, so it matches no line without pairs either way.
+    : m_needle(needle)
+    , m_needleHasPairs(
+          std::any_of(needle.begin(), needle.end(), [](QChar c) { return c.isSurrogate(); })) {
     m_foldedNeedle.resize(needle.size());
     for (qsizetype i = 0; i < needle.size(); ++i)
         m_foldedNeedle[i] = needle[i].toCaseFolded();
@@ -76,18 +68,16 @@ bool CaseInsensitiveFinder::foundIn(QStringView line) const {
     if (line.isEmpty())
         return false;
     const FoldTable& latin1 = latin1Folding();
-    switch (kindOf(line)) {
-    case LineKind::Latin1:
+    if (isLatin1(line))
         return containsFolded(line, m_foldedNeedle, [&latin1](char16_t c) { return latin1[c]; });
-    case LineKind::BasicPlane:
-        return containsFolded(line, m_foldedNeedle, [&latin1](char16_t c) {
-            return c < latin1.size() ? latin1[c] : QChar::toCaseFolded(char32_t{c});
-        });
-    case LineKind::Surrogates:
-        break;
-    }
-    // A pair folds as one letter; the general search knows how.
-    return line.contains(m_needle, Qt::CaseInsensitive);
+    // A letter beyond the basic plane is a pair of units folded as one; the general search
+    // knows how. Without pairs in the needle, unit by unit is exact even on a line with pairs:
+    // a surrogate folds to a surrogate either way, so it equals no unit of the needle.
+    if (m_needleHasPairs)
+        return line.contains(m_needle, Qt::CaseInsensitive);
+    return containsFolded(line, m_foldedNeedle, [&latin1](char16_t c) {
+        return c < latin1.size() ? latin1[c] : QChar::toCaseFolded(char32_t{c});
+    });
 }
 
 bool containsIgnoringCase(QStringView line, QStringView needle) {

@@ -10,9 +10,9 @@ class ListBox;
 // Finds one text in many lines, letters compared by their Unicode case folding -- the answer
 // QString::contains() gives with Qt::CaseInsensitive. That general search folds as it hashes and
 // runs several times slower than a plain search, too slow for a full referral list; so the
-// needle is folded once, and a line is compared unit by unit, through a 256-entry table while it
-// stays within Latin-1 (nearly every web address). Only a line with surrogate pairs, whose
-// folding spans two units, takes the general search.
+// needle is folded once and each line unit by unit, through a 256-entry table while the line
+// stays within Latin-1 (nearly every web address). Only a needle with a letter beyond the basic
+// plane, whose folding spans two units, takes the general search.
 class CaseInsensitiveFinder final {
 public:
     explicit CaseInsensitiveFinder(QStringView needle);
@@ -23,7 +23,8 @@ public:
 
 private:
     QStringView m_needle;
-    QString m_foldedNeedle;
+    QString m_foldedNeedle; // unit by unit, as the general search folds
+    bool m_needleHasPairs;
 };
 
 bool containsIgnoringCase(QStringView line, QStringView needle);
