@@ -39,7 +39,7 @@ void openSelectedBundleEntry(const Workspace& workspace, ShellService& shell) {
 
     const SiteEntry entry = readSiteEntry(text);
     if (entry.hasDetails()) {
-        // The plain site: whoever logs in with their own details has already joined.
+        // The plain site, not the referral link: the user already has an account there.
         shell.openAddress(entry.site);
         if (!entry.username->isEmpty())
             workspace.username->setText(*entry.username);

@@ -16,8 +16,7 @@ const QString kJoinPrompt = QStringLiteral("Please highlight entry then click 'J
 const QString kEarlierUser = QStringLiteral("earlier user");
 const QString kEarlierPass = QStringLiteral("earlier pass");
 
-// The controls one double-click works on, and the referral files of its own workspace and of
-// the other one.
+// The controls one double-click works on.
 struct BundleSide {
     ListBox* bundle;
     QLineEdit* username;
