@@ -2,6 +2,9 @@
 
 #include "app/DataFiles.h"
 #include "bundle/BundleFiles.h"
+#include "launch/ClipboardCopy.h"
+#include "launch/ReferralLookup.h"
+#include "launch/SiteLauncher.h"
 #include "platform/ShellService.h"
 #include "workspace/BundleAssembly.h"
 #include "workspace/DetailsEditor.h"
@@ -191,25 +194,39 @@ void Form1::Command17_Click() {
 // ---- Opening sites and copying login details -------------------------------------------------
 
 QString Form1::AddReferer(const QString& address) const {
-    return address;
+    return referralFor(*List3, address);
 }
 
 QString Form1::AddRefererCash(const QString& address) const {
-    return address;
+    return referralFor(*List5, address);
 }
 
-void Form1::Command2_Click() {}
+void Form1::Command2_Click() {
+    joinSelectedSites(m_exchange, m_services.shell, m_services.messages);
+}
 
-void Form1::List2_DblClick() {}
+void Form1::List2_DblClick() {
+    openSelectedBundleEntry(m_exchange, m_services.shell);
+}
 
-void Form1::List4_DblClick() {}
+void Form1::List4_DblClick() {
+    openSelectedBundleEntry(m_cash, m_services.shell);
+}
 
-void Form1::Command7_Click() {}
+void Form1::Command7_Click() {
+    copyBoxToClipboard(*Text1, m_services.clipboard, m_services.messages);
+}
 
-void Form1::Command8_Click() {}
+void Form1::Command8_Click() {
+    copyBoxToClipboard(*Text2, m_services.clipboard, m_services.messages);
+}
 
-void Form1::Command13_Click() {}
+void Form1::Command13_Click() {
+    copyBoxToClipboard(*Text4, m_services.clipboard, m_services.messages);
+}
 
-void Form1::Command14_Click() {}
+void Form1::Command14_Click() {
+    copyBoxToClipboard(*Text5, m_services.clipboard, m_services.messages);
+}
 
 } // namespace quellmark

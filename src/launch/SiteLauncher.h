@@ -1,0 +1,18 @@
+#pragma once
+
+namespace quellmark {
+
+class MessageService;
+class ShellService;
+struct Workspace;
+
+// "Join": every selected catalogue entry, whole and unchecked, through the workspace's referral
+// list to the shell. With nothing selected the user is asked to highlight an entry, once.
+void joinSelectedSites(const Workspace& workspace, ShellService& shell, MessageService& messages);
+
+// A double-click on a bundle entry. Only entries that begin with "http://" open. An entry with
+// login details opens its plain site and puts its details into the boxes; one without empties
+// the boxes and opens its referral line, or itself when the referral list has none.
+void openSelectedBundleEntry(const Workspace& workspace, ShellService& shell);
+
+} // namespace quellmark

@@ -1,0 +1,342 @@
+#include "support/DesktopFormFixture.h"
+#include "support/FormFixture.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace quellmark;
+using namespace quellmark::testing;
+
+namespace {
+
+const QString kJoinPrompt = QStringLiteral("Please highlight entry then click 'Join' button!");
+const QString kEarlierUser = QStringLiteral("earlier user");
+const QString kEarlierPass = QStringLiteral("earlier pass");
+
+// The controls one double-click works on.
+struct BundleSide {
+    ListBox* bundle;
+    QLineEdit* username;
+    QLineEdit* password;
+};
+
+// Builds the window with the given bundle entries and referral lines in one workspace; the other
+// workspace's referral list holds a link for every site, so a lookup in the wrong list shows.
+BundleSide openWithBundle(FormFixture& fixture, const QString& workspace,
+                          const QStringList& entries, const QStringList& referrals) {
+    const bool cash = workspace == QLatin1String("cash");
+    QStringList otherReferrals;
+    for (const QString& entry : entries)
+        otherReferrals << entry.section(QChar(0xAC), 0, 0) + QStringLiteral("?ref=other-workspace");
+    fixture.writeFile(QStringLiteral("ref3569.vqr"), crlfLines(cash ? otherReferrals : referrals));
+    fixture.writeFile(QStringLiteral("refcash3569.vqr"),
+                      crlfLines(cash ? referrals : otherReferrals));
+    if (cash)
+        fixture.writeFile(QStringLiteral("kzp878qth.vqr"), crlfLines(entries));
+
+    Form1& form = fixture.open();
+    if (cash) {
+        // The cash panel starts hidden; the user shows it before using its list.
+        form.Frame1->show();
+        return BundleSide{form.List4, form.Text4, form.Text5};
+    }
+    // The bundle list starts empty; its entries come from the assembly and bundle handlers.
+    form.List2->AddItems(entries);
+    return BundleSide{form.List2, form.Text1, form.Text2};
+}
+
+} // namespace
+
+class OpeningSitesTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void doubleClick_data();
+    void doubleClick();
+    void boxesAreOverwrittenFieldByField();
+    void doubleClickRunsWaitingEventsFirst();
+    void doubleClickWithNothingSelectedDoesNothing();
+    void join_data();
+    void join();
+    void throughTheDesktopShell_data();
+    void throughTheDesktopShell();
+};
+
+void OpeningSitesTest::doubleClick_data() {
+    QTest::addColumn<QString>("workspace");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("password");
+
+    const QString surf = QStringLiteral("http://www.surf.example.com/");
+    const QStringList nothing;
+    struct Row {
+        const char* name;
+        QString entry;
+        QStringList opened;
+        QString username;
+        QString password;
+    };
+    const Row rows[] = {
+        {"without details opens the referral line",
+         surf,
+         {"http://WWW.SURF.example.com/?ref=q"},
+         "",
+         ""},
+        {"without details and without referral line opens the site itself",
+         "http://www.lone.example.com/",
+         {"http://www.lone.example.com/"},
+         "",
+         ""},
+        {"with details opens the plain site", surf + "¬alice¬s3cret", {surf}, "alice", "s3cret"},
+        {"empty username field", surf + "¬¬s3cret", {surf}, kEarlierUser, "s3cret"},
+        {"trailing separator after the username", surf + "¬alice¬", {surf}, "alice", kEarlierPass},
+        {"username without password", surf + "¬alice", {surf}, "alice", kEarlierPass},
+        {"both fields empty", surf + "¬¬", {surf}, kEarlierUser, kEarlierPass},
+        {"four or more fields", surf + "¬alice¬s3cret¬extra¬more", {surf}, "alice", "s3cret"},
+        {"blanks are kept", surf + "¬ al ice ¬ s3 cret ", {surf}, " al ice ", " s3 cret "},
+        {"scheme in capitals", "HTTP://www.surf.example.com/¬alice¬s3cret", nothing, kEarlierUser,
+         kEarlierPass},
+        {"scheme in mixed case", "Http://www.surf.example.com/", nothing, kEarlierUser,
+         kEarlierPass},
+        {"secure scheme", "https://www.surf.example.com/¬alice¬s3cret", nothing, kEarlierUser,
+         kEarlierPass},
+        {"bare host name", "www.surf.example.com", nothing, kEarlierUser, kEarlierPass},
+        {"leading blank", " http://www.surf.example.com/", nothing, kEarlierUser, kEarlierPass},
+        {"empty site", "¬alice¬s3cret", nothing, kEarlierUser, kEarlierPass},
+    };
+    for (const char* workspace : {"exchange", "cash"}) {
+        for (const Row& row : rows) {
+            QTest::addRow("%s: %s", workspace, row.name)
+                << QString::fromLatin1(workspace) << row.entry << row.opened << row.username
+                << row.password;
+        }
+    }
+}
+
+void OpeningSitesTest::doubleClick() {
+    QFETCH(QString, workspace);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, opened);
+    QFETCH(QString, username);
+    QFETCH(QString, password);
+
+    FormFixture fixture;
+    const BundleSide side =
+        openWithBundle(fixture, workspace, {QStringLiteral("http://www.first.example.com/"), entry},
+                       {"http://www.click.example.net/?ref=q", "http://WWW.SURF.example.com/?ref=q",
+                        "http://www.surf.example.com/?ref=second"});
+    typeInto(side.username, kEarlierUser);
+    typeInto(side.password, kEarlierPass);
+
+    doubleClickRow(side.bundle, 1);
+
+    QCOMPARE(fixture.shell.addresses, opened);
+    QCOMPARE(side.username->text(), username);
+    QCOMPARE(side.password->text(), password);
+    QCOMPARE(side.bundle->List(1), entry);
+    QVERIFY(fixture.messages.shown.isEmpty());
+}
+
+void OpeningSitesTest::boxesAreOverwrittenFieldByField() {
+    FormFixture fixture;
+    const BundleSide side =
+        openWithBundle(fixture, QStringLiteral("exchange"),
+                       {"http://a.example.com/¬ua¬pa", "http://b.example.com/¬ub",
+                        "http://c.example.com/¬¬pc", "http://d.example.com/"},
+                       {"http://d.example.com/?ref=q"});
+    const auto boxes = [&side] {
+        return QStringList{side.username->text(), side.password->text()};
+    };
+
+    doubleClickRow(side.bundle, 0);
+    QCOMPARE(boxes(), QStringList({"ua", "pa"}));
+    doubleClickRow(side.bundle, 1);
+    QCOMPARE(boxes(), QStringList({"ub", "pa"}));
+    doubleClickRow(side.bundle, 2);
+    QCOMPARE(boxes(), QStringList({"ub", "pc"}));
+    doubleClickRow(side.bundle, 3);
+    QCOMPARE(boxes(), QStringList({"", ""}));
+    QCOMPARE(fixture.shell.addresses,
+             QStringList({"http://a.example.com/", "http://b.example.com/", "http://c.example.com/",
+                          "http://d.example.com/?ref=q"}));
+}
+
+// A selection change still waiting in the queue belongs to what the user did before the
+// double-click, so the handler must see it.
+void OpeningSitesTest::doubleClickRunsWaitingEventsFirst() {
+    FormFixture fixture;
+    const BundleSide side =
+        openWithBundle(fixture, QStringLiteral("exchange"),
+                       {"http://first.example.com/", "http://second.example.com/"}, {});
+    selectRow(side.bundle, 0);
+    ListBox* bundle = side.bundle;
+    QMetaObject::invokeMethod(
+        bundle, [bundle] { bundle->Select(1); }, Qt::QueuedConnection);
+
+    fixture.form().List2_DblClick();
+
+    QCOMPARE(fixture.shell.addresses, QStringList({"http://second.example.com/"}));
+}
+
+void OpeningSitesTest::doubleClickWithNothingSelectedDoesNothing() {
+    for (const QString& workspace : {QStringLiteral("exchange"), QStringLiteral("cash")}) {
+        FormFixture fixture;
+        const BundleSide side =
+            openWithBundle(fixture, workspace, {"http://first.example.com/"}, {});
+        typeInto(side.username, kEarlierUser);
+        typeInto(side.password, kEarlierPass);
+
+        if (workspace == QLatin1String("cash"))
+            fixture.form().List4_DblClick();
+        else
+            fixture.form().List2_DblClick();
+
+        QVERIFY(fixture.shell.addresses.isEmpty());
+        QCOMPARE(side.username->text(), kEarlierUser);
+        QCOMPARE(side.password->text(), kEarlierPass);
+        QVERIFY(fixture.messages.shown.isEmpty());
+    }
+}
+
+void OpeningSitesTest::join_data() {
+    QTest::addColumn<QStringList>("catalogue");
+    QTest::addColumn<int>("selectedRow"); // -1: none
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QStringList>("prompts");
+
+    const QStringList catalogue{"http://www.click.example.net/",
+                                "http://www.surf.example.com/",
+                                "HTTP://WWW.SURF.EXAMPLE.COM/",
+                                "https://www.secure.example.org/",
+                                "www.surf.example.com",
+                                "http://www.lone.example.com/",
+                                "http://www.surf.example.com/¬alice¬s3cret"};
+    const QStringList none;
+    QTest::newRow("referral line")
+        << catalogue << 1 << QStringList{"http://www.surf.example.com/?ref=q"} << none;
+    QTest::newRow("first entry") << catalogue << 0
+                                 << QStringList{"http://www.click.example.net/?ref=q"} << none;
+    QTest::newRow("scheme in capitals still goes to the shell")
+        << catalogue << 2 << QStringList{"http://www.surf.example.com/?ref=q"} << none;
+    QTest::newRow("secure scheme goes to the shell")
+        << catalogue << 3 << QStringList{"https://www.secure.example.org/"} << none;
+    QTest::newRow("bare host name goes to the shell")
+        << catalogue << 4 << QStringList{"http://www.surf.example.com/?ref=q"} << none;
+    QTest::newRow("no referral line opens the site itself")
+        << catalogue << 5 << QStringList{"http://www.lone.example.com/"} << none;
+    QTest::newRow("text with separators goes whole")
+        << catalogue << 6 << QStringList{"http://www.surf.example.com/¬alice¬s3cret"} << none;
+    QTest::newRow("nothing selected") << catalogue << -1 << none << QStringList{kJoinPrompt};
+    QTest::newRow("empty catalogue") << QStringList() << -1 << none << QStringList{kJoinPrompt};
+}
+
+void OpeningSitesTest::join() {
+    QFETCH(QStringList, catalogue);
+    QFETCH(int, selectedRow);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, prompts);
+
+    FormFixture fixture;
+    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(catalogue));
+    fixture.writeFile(
+        QStringLiteral("ref3569.vqr"),
+        crlfLines({"http://www.click.example.net/?ref=q", "http://www.surf.example.com/?ref=q",
+                   "http://www.surf.example.com/?ref=second"}));
+    // Links that only the cash workspace may use.
+    fixture.writeFile(QStringLiteral("refcash3569.vqr"),
+                      crlfLines({"http://www.lone.example.com/?ref=cash",
+                                 "https://www.secure.example.org/?ref=cash"}));
+    Form1& form = fixture.open();
+    if (selectedRow >= 0)
+        selectRow(form.List1, selectedRow);
+
+    click(form.Command2);
+
+    QCOMPARE(fixture.shell.addresses, opened);
+    QCOMPARE(fixture.messages.shown, prompts);
+    QCOMPARE(form.List1->Entries(), catalogue);
+}
+
+// With the shell the program ships with: what is not a web address never reaches the desktop,
+// and the handlers carry on as if the shell had simply failed.
+void OpeningSitesTest::throughTheDesktopShell_data() {
+    QTest::addColumn<bool>("join");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("referral");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("password");
+
+    const QString unrelated = QStringLiteral("http://www.unrelated.example.org/?ref=q");
+    QTest::newRow("join: file address") << true << "file:///etc/passwd" << unrelated
+                                        << QStringList() << kEarlierUser << kEarlierPass;
+    QTest::newRow("join: desktop launcher")
+        << true << "/usr/share/applications/evil.desktop" << unrelated << QStringList()
+        << kEarlierUser << kEarlierPass;
+    QTest::newRow("join: other scheme") << true << "ftp://ftp.example.com/" << unrelated
+                                        << QStringList() << kEarlierUser << kEarlierPass;
+    QTest::newRow("join: bare host name becomes a web address")
+        << true << "www.surf.example.com" << unrelated << QStringList{"http://www.surf.example.com"}
+        << kEarlierUser << kEarlierPass;
+    QTest::newRow("join: referral line is a launcher")
+        << true << "www.surf.example.com"
+        << "/tmp/www.surf.example.com.desktop" << QStringList() << kEarlierUser << kEarlierPass;
+    QTest::newRow("double-click: referral line is a launcher")
+        << false << "http://www.surf.example.com/"
+        << "/tmp/http://www.surf.example.com/x.desktop" << QStringList() << ""
+        << "";
+    QTest::newRow("double-click: referral line is script")
+        << false << "http://www.surf.example.com/"
+        << "javascript:open('http://www.surf.example.com/')" << QStringList() << ""
+        << "";
+    QTest::newRow("double-click: web referral line")
+        << false << "http://www.surf.example.com/"
+        << "http://www.surf.example.com/?ref=q" << QStringList{"http://www.surf.example.com/?ref=q"}
+        << ""
+        << "";
+    QTest::newRow("double-click: entry with details")
+        << false << "http://www.surf.example.com/¬alice¬s3cret"
+        << "/tmp/http://www.surf.example.com/x.desktop"
+        << QStringList{"http://www.surf.example.com/"} << "alice"
+        << "s3cret";
+}
+
+void OpeningSitesTest::throughTheDesktopShell() {
+    QFETCH(bool, join);
+    QFETCH(QString, entry);
+    QFETCH(QString, referral);
+    QFETCH(QStringList, opened);
+    QFETCH(QString, username);
+    QFETCH(QString, password);
+
+    DesktopFormFixture fixture;
+    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines({entry}));
+    fixture.writeFile(QStringLiteral("ref3569.vqr"), crlfLines({referral}));
+    Form1& form = fixture.open();
+    typeInto(form.Text1, kEarlierUser);
+    typeInto(form.Text2, kEarlierPass);
+
+    if (join) {
+        selectRow(form.List1, 0);
+        click(form.Command2);
+    } else {
+        form.List2->AddItem(entry);
+        doubleClickRow(form.List2, 0);
+    }
+
+    QStringList reached;
+    for (const QUrl& url : fixture.opened.opened)
+        reached << url.toString();
+    QCOMPARE(reached, opened);
+    QCOMPARE(form.Text1->text(), username);
+    QCOMPARE(form.Text2->text(), password);
+    QVERIFY(fixture.messages().shown.isEmpty());
+}
+
+QTEST_MAIN(OpeningSitesTest)
+#include "tst_opening_sites.moc"

@@ -1,0 +1,27 @@
+#include "support/DesktopFormFixture.h"
+
+#include <QTest>
+
+namespace quellmark::testing {
+
+DesktopFormFixture::DesktopFormFixture() = default;
+
+DesktopFormFixture::~DesktopFormFixture() {
+    if (m_form)
+        m_form->mnuQuit_Click();
+}
+
+void DesktopFormFixture::writeFile(const QString& name, const QByteArray& bytes) const {
+    m_folder.writeFile(name, bytes);
+}
+
+Form1& DesktopFormFixture::open() {
+    m_form = std::make_unique<Form1>(
+        m_folder.folder(), Services{m_folder.messages, m_folder.fileDialogs, shell, clipboard});
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        qFatal("window not exposed");
+    return *m_form;
+}
+
+} // namespace quellmark::testing

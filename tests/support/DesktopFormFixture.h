@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/Form1.h"
+#include "platform/ClipboardService.h"
+#include "platform/ShellService.h"
+#include "support/FormFixture.h"
+#include "support/UrlRecorder.h"
+
+#include <memory>
+
+namespace quellmark::testing {
+
+// A real Form1 whose shell and clipboard are the ones the program ships with, for tests of what
+// actually reaches the desktop and the clipboard. Messages and dialogs are still recorded, and
+// every scheme the shell could hand on is intercepted: no browser ever starts.
+class DesktopFormFixture final {
+public:
+    DesktopFormFixture();
+    ~DesktopFormFixture();
+
+    void writeFile(const QString& name, const QByteArray& bytes) const;
+    Form1& open();
+    Form1& form() { return *m_form; }
+    RecordingMessages& messages() { return m_folder.messages; }
+
+    UrlRecorder opened;
+    DesktopShellService shell;
+    QtClipboardService clipboard;
+
+private:
+    FormFixture m_folder; // the program folder and the message and dialog recorders
+    std::unique_ptr<Form1> m_form;
+};
+
+} // namespace quellmark::testing
