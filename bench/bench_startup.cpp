@@ -3,12 +3,9 @@
 // binary, which also report their peak memory (so the two figures do not share a heap). Also the
 // cost of filling one list from a file.
 #include "BenchMain.h"
+#include "BenchServices.h"
 #include "app/DataFiles.h"
 #include "app/Form1.h"
-#include "platform/ClipboardService.h"
-#include "platform/FileDialogService.h"
-#include "platform/MessageService.h"
-#include "platform/ShellService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,26 +23,6 @@ namespace {
 constexpr int kLines = 32767;
 const char* const kDataFiles[] = {"vqr878qth.vqr", "ref3569.vqr", "kzp878qth.vqr",
                                   "refcash3569.vqr"};
-
-class SilentMessages final : public MessageService {
-public:
-    void MsgBox(const QString&) override {}
-};
-class NoDialogs final : public FileDialogService {
-public:
-    std::optional<QString> getOpenFileName(const FileDialogRequest&) override { return {}; }
-    std::optional<QString> getSaveFileName(const FileDialogRequest&) override { return {}; }
-};
-class NoShell final : public ShellService {
-public:
-    void openAddress(const QString&) override {}
-    void openLocalFile(const QString&) override {}
-};
-class NoClipboard final : public ClipboardService {
-public:
-    void Clear() override {}
-    void SetText(const QString&) override {}
-};
 
 // About 60 characters a line, as a real catalogue or referral list would have.
 QByteArray dataFile(const char* name) {
@@ -84,11 +61,8 @@ DataFolders& folders() {
 }
 
 void startUp(const QString& folder) {
-    SilentMessages messages;
-    NoDialogs dialogs;
-    NoShell shell;
-    NoClipboard clipboard;
-    auto form = std::make_unique<Form1>(folder, Services{messages, dialogs, shell, clipboard});
+    bench::SilentServices silent;
+    auto form = std::make_unique<Form1>(folder, silent.services());
     form->show();
     // Let the first paint happen, lists included.
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 // and none may grow faster than the list. Run with e.g.
 //   build/bench/bench_workspace --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "BenchMain.h"
+#include "BenchServices.h"
 #include "app/Form1.h"
 #include "platform/ClipboardService.h"
 #include "platform/FileDialogService.h"
@@ -25,24 +26,6 @@ class CountingMessages final : public MessageService {
 public:
     void MsgBox(const QString&) override { ++shown; }
     long shown = 0;
-};
-
-class NoFileDialogs final : public FileDialogService {
-public:
-    std::optional<QString> getOpenFileName(const FileDialogRequest&) override { return {}; }
-    std::optional<QString> getSaveFileName(const FileDialogRequest&) override { return {}; }
-};
-
-class NoShell final : public ShellService {
-public:
-    void openAddress(const QString&) override {}
-    void openLocalFile(const QString&) override {}
-};
-
-class NoClipboard final : public ClipboardService {
-public:
-    void Clear() override {}
-    void SetText(const QString&) override {}
 };
 
 // Entries with login details, so the list's masking does its full work on every row shown.
@@ -82,9 +65,9 @@ public:
 
 private:
     QTemporaryDir m_folder;
-    NoFileDialogs m_dialogs;
-    NoShell m_shell;
-    NoClipboard m_clipboard;
+    bench::NoFileDialogs m_dialogs;
+    bench::NoShell m_shell;
+    bench::NoClipboard m_clipboard;
     Form1 m_form;
 };
 

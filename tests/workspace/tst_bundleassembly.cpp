@@ -1,5 +1,6 @@
 // "Add -->", "Delete entry", "Clear bundle" and "Clear", driven through the real window with real
 // clicks on its buttons and rows.
+#include "support/EntryText.h"
 #include "support/FormFixture.h"
 #include "workspace/Selection.h"
 #include "workspace/SiteEntry.h"
@@ -16,19 +17,6 @@ namespace {
 const QString kFiveEntries =
     QStringLiteral("Five entries added! Delete one and click 'Add' button again!");
 const QString kListEmpty = QStringLiteral("List empty!");
-
-// '|' stands for the separator in the tables.
-QString entry(const QString& text) {
-    QString copy = text;
-    return copy.replace(QLatin1Char('|'), kEntrySeparator);
-}
-
-QStringList entries(const QStringList& texts) {
-    QStringList out;
-    for (const QString& text : texts)
-        out << entry(text);
-    return out;
-}
 
 QStringList sites(const char* prefix, int count) {
     QStringList out;

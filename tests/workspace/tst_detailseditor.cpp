@@ -1,5 +1,6 @@
 // The two "Add" buttons beside the username and password boxes, driven through the real window:
 // real rows clicked, real typing, real button clicks.
+#include "support/EntryText.h"
 #include "support/FormFixture.h"
 #include "workspace/Selection.h"
 #include "workspace/SiteEntry.h"
@@ -18,19 +19,6 @@ const QString kNoUsername = QStringLiteral("No username!");
 const QString kNoPassword = QStringLiteral("No password!");
 const QString kDetailsAdded = QStringLiteral("Details added!");
 const QString kSeparatorRefused = QStringLiteral("Username and password cannot contain '¬'!");
-
-// '|' stands for the separator in the tables.
-QString entry(const QString& text) {
-    QString copy = text;
-    return copy.replace(QLatin1Char('|'), kEntrySeparator);
-}
-
-QStringList entries(const QStringList& texts) {
-    QStringList out;
-    for (const QString& text : texts)
-        out << entry(text);
-    return out;
-}
 
 QByteArray fileLines(const QStringList& lines) {
     QByteArray bytes;

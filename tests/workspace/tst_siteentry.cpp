@@ -1,5 +1,6 @@
 // The reading and writing rules of a site entry and the list's masked display, which every
 // handler, bundle file and the launcher share.
+#include "support/EntryText.h"
 #include "workspace/SiteEntry.h"
 
 #include <QTest>
@@ -8,9 +9,8 @@ using namespace quellmark;
 
 namespace {
 
-// Lets the tables use '|' for the separator, so each case reads at a glance.
 QString entry(const char* text) {
-    return QString::fromUtf8(text).replace(QLatin1Char('|'), kEntrySeparator);
+    return testing::entry(QString::fromUtf8(text));
 }
 
 // No piece at all is told apart from an empty piece.

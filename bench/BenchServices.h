@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ClipboardService.h"
+#include "platform/FileDialogService.h"
+#include "platform/MessageService.h"
+#include "platform/Services.h"
+#include "platform/ShellService.h"
+
+namespace quellmark::bench {
+
+// Services that do nothing, so a benchmark times the program's own work and never waits on a
+// dialog, the desktop or the clipboard.
+class SilentMessages final : public MessageService {
+public:
+    void MsgBox(const QString&) override {}
+};
+
+class NoFileDialogs final : public FileDialogService {
+public:
+    std::optional<QString> getOpenFileName(const FileDialogRequest&) override { return {}; }
+    std::optional<QString> getSaveFileName(const FileDialogRequest&) override { return {}; }
+};
+
+class NoShell final : public ShellService {
+public:
+    void openAddress(const QString&) override {}
+    void openLocalFile(const QString&) override {}
+};
+
+class NoClipboard final : public ClipboardService {
+public:
+    void Clear() override {}
+    void SetText(const QString&) override {}
+};
+
+struct SilentServices {
+    SilentMessages messages;
+    NoFileDialogs fileDialogs;
+    NoShell shell;
+    NoClipboard clipboard;
+
+    Services services() { return Services{messages, fileDialogs, shell, clipboard}; }
+};
+
+} // namespace quellmark::bench
