@@ -30,10 +30,16 @@ std::optional<BundleKey> UserKeyStore::findKey(const KeyId& id) {
 // a refusal, an error, or no answer within the bound. "None" fails the save and leaves every file
 // and key as it was.
 //
+// A session with no keyring at all (a console, ssh) keeps its key in the key file as before, and
+// makes one when there is none, although the user's desktop keyring may hold a key out of its
+// reach. That key and its files stay as they are, and each file opens wherever its key can be
+// reached; refusing instead would make saving impossible wherever there is no session bus. A
+// keyring that is there but cannot answer is another matter: its key may be the very one to use.
+//
 // Copying F into the keyring keeps the key the same, so every file stays readable and new saves
 // still use the one key; F stays in its file, since the keyring may later be lost or out of reach.
-// A new key is made only where both stores have shown they hold none, and a key given by either
-// store has been read back from it.
+// Apart from a session with no keyring, a new key is made only where both stores have shown they
+// hold none; and a new key is used only once the store it went into gives it back unchanged.
 std::optional<BundleKey> UserKeyStore::keyForNewSaves() {
     KeyFileRead file = KeyFileStore::read();
     KeyringSurvey keyring = m_keyring.survey();

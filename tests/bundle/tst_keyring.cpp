@@ -224,6 +224,7 @@ private slots:
     void keyFileBundleOpensOnceAKeyringAppears();
     void keyFileWithoutAKeyring_data();
     void keyFileWithoutAKeyring();
+    void eachStoreOpensItsOwnFiles();
     void undecidedKeyringSavesWithTheKeyFile_data();
     void undecidedKeyringSavesWithTheKeyFile();
     void noNewKeyWhileOneMayExist_data();
@@ -306,6 +307,32 @@ void Keyring::keyFileWithoutAKeyring() {
     QCOMPARE(keyIdOf(second), keyIdOf(first));
     QCOMPARE(run.actions[3].keyring(), QStringList{QStringLiteral("unreachable")});
     QCOMPARE(run.actions[3].keyFile(), QStringList{keyIdOf(first)});
+}
+
+// A session without a bus makes a key file though the keyring holds a key out of its reach; once
+// both can be reached, each file opens with its own key and new saves use the keyring's.
+void Keyring::eachStoreOpensItsOwnFiles() {
+    KeyringUser user;
+    const QString inKeyring = user.bundle(QStringLiteral("keyring.bundle"));
+    const QString inKeyFile = user.bundle(QStringLiteral("keyfile.bundle"));
+    const QString later = user.bundle(QStringLiteral("later.bundle"));
+
+    RUN(desktop, user, Session::Unlocked, QStringLiteral("save"), inKeyring);
+    EXPECT_SAVED(desktop.actions[0], inKeyring);
+    RUN(console, user, Session::NoBus, QStringLiteral("save"), inKeyFile);
+    EXPECT_SAVED(console.actions[0], inKeyFile);
+    const QString keyringKey = keyIdOf(inKeyring);
+    const QString fileKey = keyIdOf(inKeyFile);
+    QVERIFY(keyringKey != fileKey);
+
+    RUN(both, user, Session::Unlocked, QStringLiteral("open"), inKeyring, QStringLiteral("open"),
+        inKeyFile, QStringLiteral("save"), later, QStringLiteral("keys"));
+    EXPECT_OPENED(both.actions[0]);
+    EXPECT_OPENED(both.actions[1]);
+    EXPECT_SAVED(both.actions[2], later);
+    QCOMPARE(keyIdOf(later), keyringKey);
+    QCOMPARE(both.actions[3].keyring(), QStringList{itemHolding(keyringKey)});
+    QCOMPARE(both.actions[3].keyFile(), QStringList{fileKey});
 }
 
 void Keyring::undecidedKeyringSavesWithTheKeyFile_data() {
