@@ -259,8 +259,9 @@ private:
             result = {KeyringState::HasKey, std::move(search.oldest)};
             return;
         }
-        // A key of ours that cannot be read, or a locked keyring that may hold one out of sight:
-        // nothing here may lead to a new key.
+        // A key of ours that cannot be read, or a locked keyring that may hold one out of sight
+        // (GNOME Keyring lists no items of a locked keyring at all): nothing here may lead to a
+        // new key.
         if (search.unreadable || anyCollectionLocked(service))
             return;
 
