@@ -4,16 +4,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Build: compiler, CMake, Qt 6 Widgets and SVG, libsodium for bundle encryption.
+# Build: compiler, CMake, Qt 6 Widgets and SVG, libsodium for bundle encryption, libsecret for the
+# desktop's keyring.
 build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
-                libgl-dev qt6-qpa-plugins libsodium-dev
+                libgl-dev qt6-qpa-plugins libsodium-dev libsecret-1-dev
                 # The layout was drawn for the classic Windows fonts; these share their widths.
                 fonts-liberation2)
 # Tests and CI: offscreen and Xvfb runs, screenshots, style check, benchmarks, fuzzing, the desktop
 # file and AppStream validators, and a Secret Service to test the keyring against.
 test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libclang-rt-14-dev
-               desktop-file-utils appstream dpkg-dev x11-utils util-linux dbus dbus-x11 gnome-keyring
-               libsecret-1-dev)
+               desktop-file-utils appstream dpkg-dev x11-utils util-linux dbus dbus-x11 gnome-keyring)
 
 packages=("${build_packages[@]}")
 if [ "${1:-}" = "--with-tests" ]; then

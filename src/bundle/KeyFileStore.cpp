@@ -13,13 +13,6 @@
 namespace quellmark {
 namespace {
 
-enum class KeyFileState { Loaded, Missing, Unusable };
-
-struct KeyFileRead {
-    KeyFileState state;
-    std::optional<BundleKey> key;
-};
-
 // Closes a descriptor on every way out.
 class FileDescriptor final {
 public:
@@ -165,35 +158,40 @@ QString KeyFileStore::keyFilePath() {
     return dataHome + QStringLiteral("/quellmark/bundle.key");
 }
 
-std::optional<BundleKey> KeyFileStore::findKey(const KeyId& id) {
+KeyFileRead KeyFileStore::read() {
+    const QString path = keyFilePath();
+    // Without a data location nothing can be said about a key file, so it counts as one that
+    // exists and cannot be used: nothing may be made in its place.
+    if (path.isEmpty())
+        return {KeyFileState::Unusable, std::nullopt};
+    return readKeyFile(QFile::encodeName(path));
+}
+
+std::optional<BundleKey> KeyFileStore::create() {
     const QString path = keyFilePath();
     if (path.isEmpty())
         return std::nullopt;
-    KeyFileRead read = readKeyFile(QFile::encodeName(path));
-    if (read.state != KeyFileState::Loaded || read.key->id() != id)
+    return createKeyFile(path);
+}
+
+std::optional<BundleKey> KeyFileStore::findKey(const KeyId& id) {
+    KeyFileRead file = read();
+    if (file.state != KeyFileState::Loaded || file.key->id() != id)
         return std::nullopt;
-    return std::move(read.key);
+    return std::move(file.key);
 }
 
 std::optional<BundleKey> KeyFileStore::keyForNewSaves() {
-    const QString path = keyFilePath();
-    if (path.isEmpty())
-        return std::nullopt;
-    KeyFileRead read = readKeyFile(QFile::encodeName(path));
-    switch (read.state) {
+    KeyFileRead file = read();
+    switch (file.state) {
     case KeyFileState::Loaded:
-        return std::move(read.key);
+        return std::move(file.key);
     case KeyFileState::Missing:
-        return createKeyFile(path);
+        return create();
     case KeyFileState::Unusable:
         break;
     }
     return std::nullopt;
-}
-
-KeyStore& userKeyStore() {
-    static KeyFileStore store;
-    return store;
 }
 
 } // namespace quellmark

@@ -1,0 +1,126 @@
+// What the keyring costs an open and a save: a three-entry bundle saved and opened through the
+// user's key store, with its key in the desktop's keyring or in the key file. The keyring case
+// needs a private Secret Service, so run both through bench/bench_keyring.sh; run directly, this
+// measures the key file alone and never touches the session's own keyring.
+//
+//   bench/bench_keyring.sh [build folder] [benchmark options]
+
+#include "BenchMain.h"
+#include "bundle/BundleFiles.h"
+#include "bundle/KeyFileStore.h"
+#include "platform/CommonDialog.h"
+#include "platform/FileDialogService.h"
+#include "platform/ListBox.h"
+#include "platform/MessageService.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace quellmark;
+
+namespace {
+
+class AlwaysChoose final : public FileDialogService {
+public:
+    QString path;
+    std::optional<QString> getOpenFileName(const FileDialogRequest&) override { return path; }
+    std::optional<QString> getSaveFileName(const FileDialogRequest&) override { return path; }
+};
+
+class CountMessages final : public MessageService {
+public:
+    void MsgBox(const QString&) override { ++shown; }
+    int shown = 0;
+};
+
+struct Bench {
+    QTemporaryDir home;
+    QTemporaryDir folder;
+    AlwaysChoose dialogs;
+    CountMessages messages;
+    CommonDialog dialog{dialogs};
+    // Never deleted: the application object is gone by the time statics are destroyed.
+    QWidget& window = *new QWidget;
+    ListBox* list = new ListBox(&window);
+    bool keyring = false;
+    bool ready = false;
+
+    Bench() {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", QFile::encodeName(home.path()));
+        // Only the private bus that keyring_session.sh made is ever used.
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        keyring = !bus.isEmpty() && bus == qgetenv("QUELLMARK_PRIVATE_BUS");
+        if (!keyring)
+            qputenv("DBUS_SESSION_BUS_ADDRESS",
+                    "unix:path=" + QFile::encodeName(home.path()) + "/no-session-bus");
+        window.show();
+        fill();
+        const int before = messages.shown;
+        save();
+        // The key must be where this run says it is.
+        ready =
+            messages.shown == before + 1 && QFile::exists(KeyFileStore::keyFilePath()) == !keyring;
+    }
+
+    QString path() const { return folder.filePath(QStringLiteral("small.bundle")); }
+    const char* store() const { return keyring ? "keyring" : "key file"; }
+    void fill() {
+        list->Clear();
+        list->AddItems({QStringLiteral("http://www.example.com/"),
+                        QStringLiteral("http://www.example.net/\u00ACmember\u00ACpw-1"),
+                        QStringLiteral("http://www.example.org/")});
+    }
+    void save() {
+        dialogs.path = path();
+        saveBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, window);
+    }
+    void open() {
+        dialogs.path = path();
+        openBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages);
+    }
+};
+
+Bench& bench() {
+    static Bench instance;
+    return instance;
+}
+
+void BM_SaveSmallBundle(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("the first save did not put its key where expected");
+        return;
+    }
+    b.fill();
+    const int before = b.messages.shown;
+    for (auto _ : state)
+        b.save();
+    if (b.messages.shown - before != static_cast<int>(state.iterations()))
+        state.SkipWithError("a save failed");
+    state.SetLabel(b.store());
+}
+
+void BM_OpenSmallBundle(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("the first save did not put its key where expected");
+        return;
+    }
+    for (auto _ : state) {
+        b.list->Clear();
+        b.open();
+    }
+    if (b.list->ListCount() != 3)
+        state.SkipWithError("the bundle did not open");
+    state.SetLabel(b.store());
+}
+
+} // namespace
+
+BENCHMARK(BM_SaveSmallBundle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenSmallBundle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QUELLMARK_BENCHMARK_MAIN()

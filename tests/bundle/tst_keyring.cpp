@@ -1,0 +1,439 @@
+// Bundle keys in a real Secret Service (gnome-keyring-daemon on a private session bus) and in the
+// key file, through the real window: which store a save uses, that a file opens from whichever
+// store holds its key, and that no locked, refusing or hung keyring ever leads to a new key.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+namespace {
+
+// The keyring in each state a user's session can find it in.
+enum class Session {
+    NoBus,         // no session bus at all
+    NoService,     // a session bus with no Secret Service on it
+    Unlocked,      // unlocked with the login password
+    WrongPassword, // the keyring daemon given another password: its keyrings stay locked
+    NotUnlocked,   // the keyring daemon given no password
+    Silent,        // a service that owns the name and never answers
+};
+
+const QString kPassword = QStringLiteral("correct horse battery");
+const QString kLabel = QStringLiteral("Quellmark bundle key");
+const QStringList kEntries{QStringLiteral("A"), QStringLiteral("B\u00ACu\u00ACp"),
+                           QStringLiteral("C")};
+const QStringList kBefore{QStringLiteral("before")};
+// Far beyond the store's own bound of a few seconds, and below the 25 seconds that a D-Bus call
+// waits by itself: an action that took this long was not cut short by the store.
+constexpr qint64 kLongerThanAnyBoundedWait = 20000;
+
+struct ActionOutput {
+    QString action;
+    QStringList lines;
+    qint64 elapsedMs = -1;
+
+    QStringList withPrefix(const QString& prefix) const {
+        QStringList found;
+        for (const QString& line : lines) {
+            if (line.startsWith(prefix))
+                found << line.mid(prefix.size());
+        }
+        return found;
+    }
+    QStringList messages() const { return withPrefix(QStringLiteral("message: ")); }
+    QStringList entries() const { return withPrefix(QStringLiteral("entry: ")); }
+    QStringList keyring() const { return withPrefix(QStringLiteral("keyring: ")); }
+    QStringList keyFile() const { return withPrefix(QStringLiteral("keyfile: ")); }
+};
+
+struct ProbeRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString errors;
+    QList<ActionOutput> actions;
+};
+
+// One user's home across several sessions: the key file and gnome-keyring's keyrings live in it.
+class KeyringUser final {
+public:
+    KeyringUser() {
+        if (!m_dir.isValid() || !QDir().mkpath(home()) || !QDir().mkpath(bundles()))
+            qFatal("cannot make a temporary home");
+    }
+
+    QString home() const { return m_dir.filePath(QStringLiteral("home")); }
+    QString bundle(const QString& name) const { return bundles() + QLatin1Char('/') + name; }
+    QString keyFile() const {
+        return home() + QStringLiteral("/.qttest/share/quellmark/bundle.key");
+    }
+
+    ProbeRun run(Session session, const QStringList& actions) {
+        // A runtime folder of its own for every session, as a fresh login has.
+        const QString runtime = m_dir.filePath(QStringLiteral("run-%1").arg(++m_sessions));
+        QDir().mkpath(runtime);
+        ::chmod(QFile::encodeName(runtime).constData(), S_IRWXU);
+
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        env.insert(QStringLiteral("HOME"), home());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (qEnvironmentVariableIsSet(name))
+                env.insert(QLatin1String(name), qEnvironmentVariable(name));
+        }
+        env.insert(QStringLiteral("QUELLMARK_KEYRING_PASSWORD"),
+                   session == Session::WrongPassword ? QStringLiteral("another password")
+                                                     : kPassword);
+        env.insert(QStringLiteral("QUELLMARK_SILENT_SERVICE"),
+                   QStringLiteral(QUELLMARK_SILENT_SERVICE));
+
+        const QStringList probe =
+            QStringList{QStringLiteral(QUELLMARK_KEYRING_PROBE), home()} + actions;
+        QProcess process;
+        if (session == Session::NoBus) {
+            const QString nowhere = QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), nowhere);
+            env.insert(QStringLiteral("QUELLMARK_PRIVATE_BUS"), nowhere);
+            process.setProgram(probe.first());
+            process.setArguments(probe.mid(1));
+        } else {
+            process.setProgram(QStringLiteral("dbus-run-session"));
+            process.setArguments(
+                QStringList{QStringLiteral("--config-file=" QUELLMARK_KEYRING_BUS_CONFIG),
+                            QStringLiteral("--"), QStringLiteral("sh"),
+                            QStringLiteral(QUELLMARK_KEYRING_SESSION), stateName(session)} +
+                probe);
+        }
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start();
+
+        ProbeRun result;
+        result.finished = process.waitForFinished(180000);
+        if (!result.finished) {
+            process.kill();
+            process.waitForFinished();
+        }
+        result.exitCode = process.exitCode();
+        result.errors = QString::fromUtf8(process.readAllStandardError());
+        for (const QString& line : QString::fromUtf8(process.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QStringLiteral("== "))) {
+                result.actions.append(ActionOutput{line.mid(3), {}, -1});
+            } else if (!result.actions.isEmpty()) {
+                if (line.startsWith(QStringLiteral("elapsed-ms: ")))
+                    result.actions.back().elapsedMs = line.mid(12).toLongLong();
+                else
+                    result.actions.back().lines << line;
+            }
+        }
+        return result;
+    }
+
+private:
+    static QString stateName(Session session) {
+        switch (session) {
+        case Session::NoBus:
+            break;
+        case Session::NoService:
+            return QStringLiteral("absent");
+        case Session::Unlocked:
+        case Session::WrongPassword:
+            return QStringLiteral("unlocked");
+        case Session::NotUnlocked:
+            return QStringLiteral("not-unlocked");
+        case Session::Silent:
+            return QStringLiteral("silent");
+        }
+        return {};
+    }
+    QString bundles() const { return m_dir.filePath(QStringLiteral("bundles")); }
+
+    QTemporaryDir m_dir;
+    int m_sessions = 0;
+};
+
+// The key id that a protected file names: after the first line (19 bytes of signature, the version
+// digit, CR LF) and the algorithm byte.
+QString keyIdOf(const QString& bundle) {
+    QFile file(bundle);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no file)");
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 39 || bytes[0] != '\0')
+        return QStringLiteral("(not protected)");
+    return QString::fromLatin1(bytes.mid(23, 16).toHex());
+}
+
+QString itemHolding(const QString& keyId) {
+    return keyId + QStringLiteral(" holds-its-key ") + kLabel;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Session)
+
+// Each check stops the test with the probe's own words when it ran into trouble.
+#define RUN(var, user, session, ...)                                                               \
+    const ProbeRun var = (user).run(session, QStringList{__VA_ARGS__});                            \
+    QVERIFY2(var.finished&& var.exitCode == 0, qPrintable(var.errors));                            \
+    QVERIFY2(!var.actions.isEmpty(), qPrintable(var.errors))
+
+#define EXPECT_SAVED(output, file)                                                                 \
+    QCOMPARE((output).messages(),                                                                  \
+             QStringList{QStringLiteral("File ") + (file) + QStringLiteral(" saved!")})
+
+#define EXPECT_NOT_SAVED(output, file)                                                             \
+    do {                                                                                           \
+        QCOMPARE((output).messages(), QStringList());                                              \
+        QVERIFY(!QFile::exists(file));                                                             \
+    } while (false)
+
+#define EXPECT_OPENED(output)                                                                      \
+    do {                                                                                           \
+        QCOMPARE((output).entries(), kEntries);                                                    \
+        QCOMPARE((output).messages(), QStringList());                                              \
+    } while (false)
+
+#define EXPECT_NOT_OPENED(output)                                                                  \
+    do {                                                                                           \
+        QCOMPARE((output).entries(), kBefore);                                                     \
+        QCOMPARE((output).messages(), QStringList());                                              \
+    } while (false)
+
+class Keyring final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void roundTripThroughTheKeyring();
+    void keyFileBundleOpensOnceAKeyringAppears();
+    void keyFileWithoutAKeyring_data();
+    void keyFileWithoutAKeyring();
+    void eachStoreOpensItsOwnFiles();
+    void undecidedKeyringSavesWithTheKeyFile_data();
+    void undecidedKeyringSavesWithTheKeyFile();
+    void noNewKeyWhileOneMayExist_data();
+    void noNewKeyWhileOneMayExist();
+    void keyRemovedFromTheKeyring();
+};
+
+void Keyring::initTestCase() {
+    for (const char* tool : {"dbus-run-session", "gnome-keyring-daemon"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    }
+}
+
+void Keyring::roundTripThroughTheKeyring() {
+    KeyringUser user;
+    const QString first = user.bundle(QStringLiteral("first.bundle"));
+    const QString second = user.bundle(QStringLiteral("second.bundle"));
+
+    RUN(saved, user, Session::Unlocked, QStringLiteral("save"), first, QStringLiteral("keys"));
+    EXPECT_SAVED(saved.actions[0], first);
+    const QString key = keyIdOf(first);
+    QCOMPARE(saved.actions[1].keyring(), QStringList{itemHolding(key)});
+    QCOMPARE(saved.actions[1].keyFile(), QStringList{QStringLiteral("none")});
+
+    // A later login: the daemon reads the keyring back from the disk.
+    RUN(later, user, Session::Unlocked, QStringLiteral("open"), first, QStringLiteral("save"),
+        second, QStringLiteral("keys"));
+    EXPECT_OPENED(later.actions[0]);
+    EXPECT_SAVED(later.actions[1], second);
+    QCOMPARE(keyIdOf(second), key);
+    QCOMPARE(later.actions[2].keyring(), QStringList{itemHolding(key)});
+    QCOMPARE(later.actions[2].keyFile(), QStringList{QStringLiteral("none")});
+}
+
+void Keyring::keyFileBundleOpensOnceAKeyringAppears() {
+    KeyringUser user;
+    const QString old = user.bundle(QStringLiteral("old.bundle"));
+    const QString fresh = user.bundle(QStringLiteral("new.bundle"));
+
+    RUN(before, user, Session::NoBus, QStringLiteral("save"), old);
+    EXPECT_SAVED(before.actions[0], old);
+    const QString key = keyIdOf(old);
+
+    // The keyring takes the key file's key rather than a new one: one key for old and new files.
+    RUN(after, user, Session::Unlocked, QStringLiteral("open"), old, QStringLiteral("save"), fresh,
+        QStringLiteral("keys"));
+    EXPECT_OPENED(after.actions[0]);
+    EXPECT_SAVED(after.actions[1], fresh);
+    QCOMPARE(keyIdOf(fresh), key);
+    QCOMPARE(after.actions[2].keyring(), QStringList{itemHolding(key)});
+    QCOMPARE(after.actions[2].keyFile(), QStringList{key});
+
+    // The keyring alone now opens both.
+    QVERIFY(QFile::remove(user.keyFile()));
+    RUN(keyringOnly, user, Session::Unlocked, QStringLiteral("open"), old, QStringLiteral("open"),
+        fresh, QStringLiteral("keys"));
+    EXPECT_OPENED(keyringOnly.actions[0]);
+    EXPECT_OPENED(keyringOnly.actions[1]);
+    QCOMPARE(keyringOnly.actions[2].keyFile(), QStringList{QStringLiteral("none")});
+}
+
+void Keyring::keyFileWithoutAKeyring_data() {
+    QTest::addColumn<Session>("session");
+    QTest::newRow("no session bus") << Session::NoBus;
+    QTest::newRow("a session bus without a Secret Service") << Session::NoService;
+}
+
+void Keyring::keyFileWithoutAKeyring() {
+    QFETCH(Session, session);
+    KeyringUser user;
+    const QString first = user.bundle(QStringLiteral("first.bundle"));
+    const QString second = user.bundle(QStringLiteral("second.bundle"));
+
+    RUN(run, user, session, QStringLiteral("save"), first, QStringLiteral("save"), second,
+        QStringLiteral("open"), first, QStringLiteral("keys"));
+    EXPECT_SAVED(run.actions[0], first);
+    EXPECT_SAVED(run.actions[1], second);
+    EXPECT_OPENED(run.actions[2]);
+    QCOMPARE(keyIdOf(second), keyIdOf(first));
+    QCOMPARE(run.actions[3].keyring(), QStringList{QStringLiteral("unreachable")});
+    QCOMPARE(run.actions[3].keyFile(), QStringList{keyIdOf(first)});
+}
+
+// A session without a bus makes a key file though the keyring holds a key out of its reach; once
+// both can be reached, each file opens with its own key and new saves use the keyring's.
+void Keyring::eachStoreOpensItsOwnFiles() {
+    KeyringUser user;
+    const QString inKeyring = user.bundle(QStringLiteral("keyring.bundle"));
+    const QString inKeyFile = user.bundle(QStringLiteral("keyfile.bundle"));
+    const QString later = user.bundle(QStringLiteral("later.bundle"));
+
+    RUN(desktop, user, Session::Unlocked, QStringLiteral("save"), inKeyring);
+    EXPECT_SAVED(desktop.actions[0], inKeyring);
+    RUN(console, user, Session::NoBus, QStringLiteral("save"), inKeyFile);
+    EXPECT_SAVED(console.actions[0], inKeyFile);
+    const QString keyringKey = keyIdOf(inKeyring);
+    const QString fileKey = keyIdOf(inKeyFile);
+    QVERIFY(keyringKey != fileKey);
+
+    RUN(both, user, Session::Unlocked, QStringLiteral("open"), inKeyring, QStringLiteral("open"),
+        inKeyFile, QStringLiteral("save"), later, QStringLiteral("keys"));
+    EXPECT_OPENED(both.actions[0]);
+    EXPECT_OPENED(both.actions[1]);
+    EXPECT_SAVED(both.actions[2], later);
+    QCOMPARE(keyIdOf(later), keyringKey);
+    QCOMPARE(both.actions[3].keyring(), QStringList{itemHolding(keyringKey)});
+    QCOMPARE(both.actions[3].keyFile(), QStringList{fileKey});
+}
+
+void Keyring::undecidedKeyringSavesWithTheKeyFile_data() {
+    QTest::addColumn<Session>("session");
+    QTest::newRow("keyring never answers") << Session::Silent;
+    QTest::newRow("keyring not unlocked") << Session::NotUnlocked;
+}
+
+// A keyring that cannot say whether it holds a key still lets the key that exists be used.
+void Keyring::undecidedKeyringSavesWithTheKeyFile() {
+    QFETCH(Session, session);
+    KeyringUser user;
+    const QString old = user.bundle(QStringLiteral("old.bundle"));
+    const QString fresh = user.bundle(QStringLiteral("new.bundle"));
+
+    RUN(before, user, Session::NoBus, QStringLiteral("save"), old);
+    EXPECT_SAVED(before.actions[0], old);
+    // A login keyring on the disk, with no bundle key in it, that the next session finds locked.
+    RUN(keyringMade, user, Session::Unlocked, QStringLiteral("keys"));
+    QCOMPARE(keyringMade.actions[0].keyring(), QStringList());
+
+    RUN(undecided, user, session, QStringLiteral("open"), old, QStringLiteral("save"), fresh);
+    EXPECT_OPENED(undecided.actions[0]);
+    EXPECT_SAVED(undecided.actions[1], fresh);
+    QCOMPARE(keyIdOf(fresh), keyIdOf(old));
+}
+
+enum class KeyAt { Keyring, RefusedKeyFile };
+Q_DECLARE_METATYPE(KeyAt)
+
+void Keyring::noNewKeyWhileOneMayExist_data() {
+    QTest::addColumn<KeyAt>("keyAt");
+    QTest::addColumn<Session>("session");
+    QTest::addColumn<QStringList>("firstActions");
+    QTest::newRow("keyring not unlocked at login")
+        << KeyAt::Keyring << Session::NotUnlocked << QStringList();
+    QTest::newRow("keyring unlocked with another password")
+        << KeyAt::Keyring << Session::WrongPassword << QStringList();
+    QTest::newRow("keyring locked while the program runs")
+        << KeyAt::Keyring << Session::Unlocked << QStringList{QStringLiteral("lock")};
+    QTest::newRow("keyring that never answers")
+        << KeyAt::Keyring << Session::Silent << QStringList();
+    QTest::newRow("empty keyring, key file readable by others")
+        << KeyAt::RefusedKeyFile << Session::Unlocked << QStringList();
+}
+
+// The file cannot be opened, the list stays as it was, and the save fails rather than making a
+// key; afterwards both stores hold exactly what they held before.
+void Keyring::noNewKeyWhileOneMayExist() {
+    QFETCH(KeyAt, keyAt);
+    QFETCH(Session, session);
+    QFETCH(QStringList, firstActions);
+    KeyringUser user;
+    const QString old = user.bundle(QStringLiteral("old.bundle"));
+    const QString fresh = user.bundle(QStringLiteral("new.bundle"));
+
+    RUN(before, user, keyAt == KeyAt::Keyring ? Session::Unlocked : Session::NoBus,
+        QStringLiteral("save"), old);
+    EXPECT_SAVED(before.actions[0], old);
+    const QString key = keyIdOf(old);
+    QByteArray keyFileBytes;
+    if (keyAt == KeyAt::RefusedKeyFile) {
+        keyFileBytes = readAll(user.keyFile());
+        QVERIFY(QFile::setPermissions(user.keyFile(), QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ReadGroup | QFile::ReadOther));
+    }
+
+    RUN(blocked, user, session,
+        firstActions + QStringList{QStringLiteral("open"), old, QStringLiteral("save"), fresh});
+    const ActionOutput& opened = blocked.actions[firstActions.size()];
+    const ActionOutput& saved = blocked.actions[firstActions.size() + 1];
+    EXPECT_NOT_OPENED(opened);
+    EXPECT_NOT_SAVED(saved, fresh);
+    QVERIFY2(opened.elapsedMs < kLongerThanAnyBoundedWait,
+             qPrintable(QString::number(opened.elapsedMs)));
+    QVERIFY2(saved.elapsedMs < kLongerThanAnyBoundedWait,
+             qPrintable(QString::number(saved.elapsedMs)));
+
+    RUN(after, user, Session::Unlocked, QStringLiteral("keys"));
+    if (keyAt == KeyAt::Keyring) {
+        QCOMPARE(after.actions[0].keyring(), QStringList{itemHolding(key)});
+        QCOMPARE(after.actions[0].keyFile(), QStringList{QStringLiteral("none")});
+    } else {
+        QCOMPARE(after.actions[0].keyring(), QStringList());
+        QCOMPARE(readAll(user.keyFile()), keyFileBytes);
+    }
+}
+
+void Keyring::keyRemovedFromTheKeyring() {
+    KeyringUser user;
+    const QString bundle = user.bundle(QStringLiteral("saved.bundle"));
+    RUN(before, user, Session::Unlocked, QStringLiteral("save"), bundle);
+    EXPECT_SAVED(before.actions[0], bundle);
+
+    RUN(after, user, Session::Unlocked, QStringLiteral("remove-keys"), QStringLiteral("open"),
+        bundle, QStringLiteral("keys"));
+    QCOMPARE(after.actions[0].lines, QStringList{QStringLiteral("removed")});
+    EXPECT_NOT_OPENED(after.actions[1]);
+    QCOMPARE(after.actions[2].keyring(), QStringList());
+    QCOMPARE(after.actions[2].keyFile(), QStringList{QStringLiteral("none")});
+}
+
+QTEST_MAIN(Keyring)
+#include "tst_keyring.moc"
