@@ -15,8 +15,11 @@ LineBlock readLineBlock(QIODevice& device, qsizetype maxLines) {
         return block;
     const qint64 expected =
         device.isSequential() ? 0 : qMin(device.size() - device.pos(), kWholeReadLimit);
-    if (expected > 0)
+    if (expected > 0) {
         block.bytes.reserve(expected);
+        // Room for every line up front: a catalogue line is rarely shorter than 32 bytes.
+        block.lines.reserve(std::size_t(qMin<qint64>(maxLines, expected / 32 + 1)));
+    }
 
     qsizetype lineStart = 0;
     qsizetype scanFrom = 0;
@@ -48,10 +51,23 @@ LineBlock readLineBlock(QIODevice& device, qsizetype maxLines) {
             break;
         }
         const qsizetype oldSize = block.bytes.size();
-        const qint64 want = qMax<qint64>(kBlockSize, expected - oldSize);
-        block.bytes.resize(oldSize + want);
-        const qint64 got = device.read(block.bytes.data() + oldSize, want);
-        block.bytes.resize(oldSize + qMax<qint64>(got, 0));
+        qint64 got = 0;
+        if (oldSize < expected) {
+            block.bytes.resize(expected);
+            got = device.read(block.bytes.data() + oldSize, expected - oldSize);
+            block.bytes.resize(oldSize + qMax<qint64>(got, 0));
+        } else if (oldSize < kWholeReadLimit) {
+            // Past the size the file had: read through a small buffer, so that the usual answer
+            // (nothing more) costs no copy of what was read.
+            char more[16 * 1024];
+            got = device.read(more, qint64(sizeof more));
+            if (got > 0)
+                block.bytes.append(more, got);
+        } else {
+            block.bytes.resize(oldSize + kBlockSize);
+            got = device.read(block.bytes.data() + oldSize, kBlockSize);
+            block.bytes.resize(oldSize + qMax<qint64>(got, 0));
+        }
         if (got < 0) {
             block.failed = true;
             break;

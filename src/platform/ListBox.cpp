@@ -17,7 +17,7 @@ ListBox::ListBox(QWidget* parent)
 }
 
 int ListBox::ListCount() const {
-    return m_model->rowCount();
+    return m_model->count();
 }
 
 QString ListBox::List(int index) const {
@@ -78,8 +78,20 @@ void ListBox::Clear() {
 }
 
 void ListBox::Select(int index) {
+    revealRow(index);
     const QModelIndex item = m_model->index(index);
     selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+}
+
+void ListBox::revealRow(int index) {
+    m_model->reveal(index + 1);
+}
+
+QModelIndex ListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    // End goes to the last entry, not to the last one shown so far.
+    if (cursorAction == MoveEnd)
+        m_model->reveal(m_model->count());
+    return QListView::moveCursor(cursorAction, modifiers);
 }
 
 void ListBox::setDisplayFormatter(ListModel::DisplayFormatter formatter) {

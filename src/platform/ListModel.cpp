@@ -8,11 +8,34 @@ ListModel::ListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
 int ListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
+    return parent.isValid() ? 0 : m_shown;
+}
+
+bool ListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_shown < count();
+}
+
+void ListModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid())
+        reveal(m_shown + kRevealBatch);
+}
+
+void ListModel::reveal(int rows) {
+    rows = qMin(rows, count());
+    if (rows <= m_shown)
+        return;
+    beginInsertRows({}, m_shown, rows - 1);
+    m_shown = rows;
+    endInsertRows();
+}
+
+void ListModel::revealAppended(int oldCount) {
+    if (m_shown == oldCount)
+        reveal(oldCount + kRevealBatch);
 }
 
 QString ListModel::text(int row) const {
-    if (row < 0 || row >= rowCount())
+    if (row < 0 || row >= count())
         return {};
     const Entry& entry = m_entries[std::size_t(row)];
     if (entry.length == kHeldAsText)
@@ -22,8 +45,8 @@ QString ListModel::text(int row) const {
 
 QStringList ListModel::texts() const {
     QStringList all;
-    all.reserve(rowCount());
-    for (int row = 0; row < rowCount(); ++row)
+    all.reserve(count());
+    for (int row = 0; row < count(); ++row)
         all.append(text(row));
     return all;
 }
@@ -40,26 +63,24 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
 
 void ListModel::setDisplayFormatter(DisplayFormatter formatter) {
     m_formatter = std::move(formatter);
-    if (!m_entries.empty())
-        emit dataChanged(index(0), index(rowCount() - 1));
+    if (m_shown > 0)
+        emit dataChanged(index(0), index(m_shown - 1));
 }
 
 void ListModel::append(const QString& text) {
-    const int row = rowCount();
-    beginInsertRows({}, row, row);
+    const int oldCount = count();
     m_entries.push_back(holdAsText(text));
-    endInsertRows();
+    revealAppended(oldCount);
 }
 
 void ListModel::appendTexts(const QStringList& texts) {
     if (texts.isEmpty())
         return;
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(texts.size()) - 1);
+    const int oldCount = count();
     m_entries.reserve(m_entries.size() + std::size_t(texts.size()));
     for (const QString& text : texts)
         m_entries.push_back(holdAsText(text));
-    endInsertRows();
+    revealAppended(oldCount);
 }
 
 ListModel::Entry ListModel::holdAsText(const QString& text) {
@@ -76,8 +97,7 @@ void ListModel::appendLines(LineBlock block, qsizetype count) {
         m_bytes = std::move(block.bytes);
     else
         m_bytes.append(block.bytes);
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(count) - 1);
+    const int oldCount = this->count();
     m_entries.reserve(m_entries.size() + std::size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
         const LineSpan& line = block.lines[std::size_t(i)];
@@ -90,7 +110,7 @@ void ListModel::appendLines(LineBlock block, qsizetype count) {
                 holdAsText(decodeCp1252(QByteArrayView(m_bytes).sliced(offset, line.length))));
         }
     }
-    endInsertRows();
+    revealAppended(oldCount);
 }
 
 void ListModel::replace(int row, const QString& text) {
@@ -99,12 +119,18 @@ void ListModel::replace(int row, const QString& text) {
         m_texts[entry.offset] = text;
     else
         entry = holdAsText(text);
-    emit dataChanged(index(row), index(row));
+    if (row < m_shown)
+        emit dataChanged(index(row), index(row));
 }
 
 void ListModel::remove(int row) {
+    if (row >= m_shown) {
+        m_entries.erase(m_entries.begin() + row);
+        return;
+    }
     beginRemoveRows({}, row, row);
     m_entries.erase(m_entries.begin() + row);
+    --m_shown;
     endRemoveRows();
 }
 
@@ -117,6 +143,7 @@ void ListModel::clear() {
     m_bytes.clear();
     m_texts.clear();
     m_texts.shrink_to_fit();
+    m_shown = 0;
     endResetModel();
 }
 

@@ -15,6 +15,10 @@ namespace quellmark {
 // Lines loaded from a file stay as the file's Windows-1252 bytes until something reads them: a
 // list of 32,767 catalogue lines then costs little more memory than the file, and only the rows
 // on screen are ever turned into text for display.
+//
+// The view is shown the entries a batch at a time, as it scrolls towards them (Qt's fetchMore), so
+// a long list costs the view no more than a short one when the window opens. Everything but the
+// view (count(), text(), the list box's members) always sees every entry.
 class ListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -22,8 +26,16 @@ public:
 
     explicit ListModel(QObject* parent = nullptr);
 
+    // Rows shown to the view so far.
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // Every entry, shown to the view or not.
+    int count() const { return static_cast<int>(m_entries.size()); }
+    // Shows the view the entries before `rows`.
+    void reveal(int rows);
 
     QString text(int row) const;
     QStringList texts() const;
@@ -45,13 +57,17 @@ private:
         quint32 length;
     };
     static constexpr quint32 kHeldAsText = 0xFFFFFFFF;
+    static constexpr int kRevealBatch = 1024;
 
     Entry holdAsText(const QString& text);
+    // After entries were appended: the view sees new ones at once when it already saw all before.
+    void revealAppended(int oldCount);
 
     std::vector<Entry> m_entries;
     QByteArray m_bytes;
     std::vector<QString> m_texts;
     DisplayFormatter m_formatter;
+    int m_shown = 0;
 };
 
 } // namespace quellmark

@@ -1,8 +1,10 @@
 // Line reading by the classic rule, also where a line end falls across the reader's blocks.
 #include "platform/LineInput.h"
+#include "platform/LineSpans.h"
 
 #include <QBuffer>
 #include <QTest>
+#include <algorithm>
 
 using namespace quellmark;
 
@@ -50,6 +52,38 @@ private:
     QByteArray m_head;
 };
 
+// A pipe-like device that hands out at most a few bytes per read, so line ends fall across reads.
+class TricklingDevice final : public QIODevice {
+public:
+    TricklingDevice(QByteArray data, qint64 step)
+        : m_data(std::move(data))
+        , m_step(step) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 n = std::min({maxSize, m_step, qint64(m_data.size())});
+        memcpy(data, m_data.constData(), n);
+        m_data.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_step;
+};
+
+QList<QByteArray> blockLines(QIODevice& device, qsizetype maxLines) {
+    const LineBlock block = readLineBlock(device, maxLines);
+    QList<QByteArray> lines;
+    for (const LineSpan& span : block.lines)
+        lines << block.bytes.mid(span.offset, span.length);
+    return lines;
+}
+
 } // namespace
 
 class LineInputTest final : public QObject {
@@ -76,6 +110,30 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QList<QByteArray>, lines);
         QCOMPARE(readAll(bytes), lines);
+    }
+
+    // Reading a whole block at once follows the same rule as reading line by line, from a file
+    // or from a device that trickles.
+    void blockReadMatchesLineInput_data() { lines_data(); }
+
+    void blockReadMatchesLineInput() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QByteArray>, lines);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QCOMPARE(blockLines(buffer, 1000), lines);
+        for (qint64 step : {1, 2, 3, 7}) {
+            TricklingDevice trickle(bytes, step);
+            QCOMPARE(blockLines(trickle, 1000), lines);
+        }
+    }
+
+    void blockReadStopsAtItsLimit() {
+        QBuffer buffer;
+        buffer.setData("a\r\nb\r\nc\r\n");
+        buffer.open(QIODevice::ReadOnly);
+        QCOMPARE(blockLines(buffer, 2), (QList<QByteArray>{"a", "b"}));
     }
 
     void lineEndAcrossBlocks_data() {

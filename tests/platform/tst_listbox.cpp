@@ -2,6 +2,7 @@
 #include "platform/ListBox.h"
 #include "workspace/SiteEntry.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -54,6 +55,44 @@ private slots:
         QCOMPARE(list.AddItems({"x", "y"}), 0);
         QCOMPARE(list.ListCount(), ListBox::kMaxEntries);
         QCOMPARE(list.List(ListBox::kMaxEntries - 1), QStringLiteral("last"));
+    }
+
+    void longListShowsTheViewABatchAtATime() {
+        ListBox list;
+        list.resize(200, 100);
+        QStringList many;
+        for (int i = 0; i < 5000; ++i)
+            many << QStringLiteral("http://site%1.example.com/").arg(i);
+        list.AddItems(many);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+        // Every member sees every entry, whatever the view has been shown so far.
+        QCOMPARE(list.ListCount(), 5000);
+        QVERIFY(list.model()->rowCount() < 5000);
+        QCOMPARE(list.List(4999), QStringLiteral("http://site4999.example.com/"));
+        list.SetList(4999, "last");
+        QCOMPARE(list.List(4999), QStringLiteral("last"));
+        list.RemoveItem(4998);
+        QCOMPARE(list.ListCount(), 4999);
+        QCOMPARE(list.List(4998), QStringLiteral("last"));
+        QVERIFY(!list.Selected(4998));
+
+        // Scrolling to the bottom shows more; End goes to the very last entry.
+        const int shownBefore = list.model()->rowCount();
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+        QTRY_VERIFY(list.model()->rowCount() > shownBefore);
+        list.setFocus();
+        QTest::keyClick(list.viewport(), Qt::Key_Home);
+        QTest::keyClick(list.viewport(), Qt::Key_End);
+        QCOMPARE(list.Text(), QStringLiteral("last"));
+        QVERIFY(list.Selected(4998));
+
+        // An entry added to a list the view has seen whole shows at once.
+        list.AddItem("added");
+        QCOMPARE(list.model()->rowCount(), 5000);
+        list.Select(4999);
+        QCOMPARE(list.Text(), QStringLiteral("added"));
     }
 
     void displayMasksThePasswordOnly() {

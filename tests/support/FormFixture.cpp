@@ -51,12 +51,14 @@ void click(QAbstractButton* button) {
 }
 
 void selectRow(ListBox* list, int row) {
+    list->revealRow(row);
     const QModelIndex index = list->model()->index(row, 0);
     list->scrollTo(index);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
 }
 
 void doubleClickRow(ListBox* list, int row) {
+    list->revealRow(row);
     const QModelIndex index = list->model()->index(row, 0);
     list->scrollTo(index);
     const QPoint at = list->visualRect(index).center();
