@@ -15,6 +15,21 @@ public:
     void MsgBox(const QString&) override {}
 };
 
+// Counts the prompts instead of showing them.
+class CountingMessages final : public MessageService {
+public:
+    void MsgBox(const QString&) override { ++shown; }
+    long shown = 0;
+};
+
+// Every dialog confirms the same file at once.
+class ChosenFileDialogs final : public FileDialogService {
+public:
+    QString path;
+    std::optional<QString> getOpenFileName(const FileDialogRequest&) override { return path; }
+    std::optional<QString> getSaveFileName(const FileDialogRequest&) override { return path; }
+};
+
 class NoFileDialogs final : public FileDialogService {
 public:
     std::optional<QString> getOpenFileName(const FileDialogRequest&) override { return {}; }

@@ -6,6 +6,7 @@
 //                                                               peak of that case alone)
 
 #include "BenchMain.h"
+#include "BenchServices.h"
 #include "bundle/AtomicFile.h"
 #include "bundle/BundleFiles.h"
 #include "bundle/BundleText.h"
@@ -25,27 +26,14 @@ namespace {
 
 constexpr int kEntries = 30001;
 
-class AlwaysChoose final : public FileDialogService {
-public:
-    QString path;
-    std::optional<QString> getOpenFileName(const FileDialogRequest&) override { return path; }
-    std::optional<QString> getSaveFileName(const FileDialogRequest&) override { return path; }
-};
-
-class CountMessages final : public MessageService {
-public:
-    void MsgBox(const QString&) override { ++shown; }
-    int shown = 0;
-};
-
 // One home with its own key (Qt's test mode), one folder of bundles, one visible list.
 struct Bench {
     QTemporaryDir home;
     QTemporaryDir folder;
     QStringList entries;
     qint64 textBytes = 0;
-    AlwaysChoose dialogs;
-    CountMessages messages;
+    bench::ChosenFileDialogs dialogs;
+    bench::CountingMessages messages;
     CommonDialog dialog{dialogs};
     // Never deleted: the application object is gone by the time statics are destroyed.
     QWidget& window = *new QWidget;

@@ -6,6 +6,7 @@
 //   bench/bench_keyring.sh [build folder] [benchmark options]
 
 #include "BenchMain.h"
+#include "BenchServices.h"
 #include "bundle/BundleFiles.h"
 #include "bundle/KeyFileStore.h"
 #include "platform/CommonDialog.h"
@@ -22,24 +23,11 @@ using namespace quellmark;
 
 namespace {
 
-class AlwaysChoose final : public FileDialogService {
-public:
-    QString path;
-    std::optional<QString> getOpenFileName(const FileDialogRequest&) override { return path; }
-    std::optional<QString> getSaveFileName(const FileDialogRequest&) override { return path; }
-};
-
-class CountMessages final : public MessageService {
-public:
-    void MsgBox(const QString&) override { ++shown; }
-    int shown = 0;
-};
-
 struct Bench {
     QTemporaryDir home;
     QTemporaryDir folder;
-    AlwaysChoose dialogs;
-    CountMessages messages;
+    bench::ChosenFileDialogs dialogs;
+    bench::CountingMessages messages;
     CommonDialog dialog{dialogs};
     // Never deleted: the application object is gone by the time statics are destroyed.
     QWidget& window = *new QWidget;

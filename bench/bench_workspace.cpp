@@ -21,13 +21,6 @@ using namespace quellmark;
 
 namespace {
 
-// Nothing modal may stop a benchmark; the prompts are only counted.
-class CountingMessages final : public MessageService {
-public:
-    void MsgBox(const QString&) override { ++shown; }
-    long shown = 0;
-};
-
 // Entries with login details, so the list's masking does its full work on every row shown.
 QStringList detailedEntries(int count) {
     QStringList entries;
@@ -61,7 +54,7 @@ public:
     // Lets the view finish what the handler left for the event loop (layout, repaint requests).
     static void settle() { QCoreApplication::processEvents(); }
 
-    CountingMessages messages;
+    bench::CountingMessages messages;
 
 private:
     QTemporaryDir m_folder;
