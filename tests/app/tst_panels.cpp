@@ -16,13 +16,6 @@ using namespace quellmark::testing;
 
 namespace {
 
-QByteArray fileLines(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += line.toLatin1() + "\r\n";
-    return bytes;
-}
-
 QStringList sites(const char* prefix, int count) {
     QStringList out;
     for (int i = 1; i <= count; ++i)
@@ -115,7 +108,7 @@ void PanelsTest::cashWorkspaceCoversWhatLiesUnder_data() {
 void PanelsTest::cashWorkspaceCoversWhatLiesUnder() {
     QFETCH(bool, cashShown);
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), fileLines(sites("cat", 12)));
+    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(sites("cat", 12)));
     Form1& form = fixture.open();
     const int row = 3;
     const QPoint at = coveredPointOfRow(form, form.List1, row);
@@ -144,7 +137,7 @@ void PanelsTest::cashWorkspaceLiesInFrontOfDisclaimer() {
 
 void PanelsTest::hiddenPanelsKeepTheirContent() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("kzp878qth.vqr"), fileLines(sites("cash", 4)));
+    fixture.writeFile(QStringLiteral("kzp878qth.vqr"), crlfLines(sites("cash", 4)));
     Form1& form = fixture.open();
     click(form.Command10);
     selectRow(form.List4, 2);

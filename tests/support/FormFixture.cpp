@@ -75,7 +75,7 @@ void typeInto(QLineEdit* box, const QString& text) {
 QByteArray crlfLines(const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines)
-        bytes += line.toLatin1() + "\r\n";
+        bytes += line.toLatin1() + "\r\n"; // Latin-1 and Windows-1252 agree on the separator
     return bytes;
 }
 

@@ -25,13 +25,6 @@ QStringList sites(const char* prefix, int count) {
     return out;
 }
 
-QByteArray fileLines(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += line.toLatin1() + "\r\n"; // Latin-1 and Windows-1252 agree on the separator
-    return bytes;
-}
-
 // Everything a workspace case needs: which list, which buttons, and how to bring it on screen.
 struct WorkspaceUnderTest {
     ListBox* list;
@@ -45,7 +38,7 @@ enum class Side { Exchange, Cash };
 // list is its own catalogue and comes from the cash catalogue file.
 WorkspaceUnderTest openWith(FormFixture& fixture, Side side, const QStringList& listEntries) {
     if (side == Side::Cash)
-        fixture.writeFile(QStringLiteral("kzp878qth.vqr"), fileLines(listEntries));
+        fixture.writeFile(QStringLiteral("kzp878qth.vqr"), crlfLines(listEntries));
     Form1& form = fixture.open();
     if (side == Side::Exchange) {
         form.List2->AddItems(listEntries);
@@ -110,7 +103,7 @@ void BundleAssemblyTest::addToBundle() {
     QFETCH(QStringList, messages);
 
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), fileLines(catalogue));
+    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(catalogue));
     Form1& form = fixture.open();
     form.List2->AddItems(bundle);
     if (clicked >= 0)
@@ -125,7 +118,7 @@ void BundleAssemblyTest::addToBundle() {
 
 void BundleAssemblyTest::fifthEntryThenRefusal() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), fileLines(sites("cat", 3)));
+    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(sites("cat", 3)));
     Form1& form = fixture.open();
     form.List2->AddItems(sites("b", 4));
     selectRow(form.List1, 0);
@@ -141,7 +134,7 @@ void BundleAssemblyTest::fifthEntryThenRefusal() {
 
 void BundleAssemblyTest::sevenEntriesRefuseUntilBelowFive() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), fileLines(sites("cat", 3)));
+    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(sites("cat", 3)));
     Form1& form = fixture.open();
     form.List2->AddItems(sites("b", 7));
     selectRow(form.List1, 2);
@@ -167,7 +160,7 @@ void BundleAssemblyTest::sevenEntriesRefuseUntilBelowFive() {
 
 void BundleAssemblyTest::sameSiteTwice() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), fileLines(sites("cat", 3)));
+    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(sites("cat", 3)));
     Form1& form = fixture.open();
     form.List2->AddItems(sites("b", 1));
     selectRow(form.List1, 1);
@@ -182,7 +175,7 @@ void BundleAssemblyTest::sameSiteTwice() {
 
 void BundleAssemblyTest::addChangesNoSelection() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), fileLines(sites("cat", 3)));
+    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(sites("cat", 3)));
     Form1& form = fixture.open();
     form.List2->AddItems(sites("b", 2));
     selectRow(form.List2, 1);
@@ -300,7 +293,7 @@ void BundleAssemblyTest::clear() {
 void BundleAssemblyTest::cashCatalogueShrinksUntilRestart() {
     FormFixture fixture;
     const QStringList catalogue = sites("cash", 4);
-    const QByteArray file = fileLines(catalogue);
+    const QByteArray file = crlfLines(catalogue);
     const WorkspaceUnderTest workspace = openWith(fixture, Side::Cash, catalogue);
 
     selectRow(workspace.list, 1);

@@ -20,13 +20,6 @@ const QString kNoPassword = QStringLiteral("No password!");
 const QString kDetailsAdded = QStringLiteral("Details added!");
 const QString kSeparatorRefused = QStringLiteral("Username and password cannot contain '¬'!");
 
-QByteArray fileLines(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += line.toLatin1() + "\r\n";
-    return bytes;
-}
-
 enum class Side { Exchange, Cash };
 
 struct DetailsControls {
@@ -49,7 +42,7 @@ Form1& openWith(FormFixture& fixture, Side side, const QStringList& bundle,
                 const QStringList& other = {}) {
     const QStringList& cash = side == Side::Cash ? bundle : other;
     const QStringList& exchange = side == Side::Exchange ? bundle : other;
-    fixture.writeFile(QStringLiteral("kzp878qth.vqr"), fileLines(cash));
+    fixture.writeFile(QStringLiteral("kzp878qth.vqr"), crlfLines(cash));
     Form1& form = fixture.open();
     form.List2->AddItems(exchange);
     if (side == Side::Cash)
@@ -187,7 +180,7 @@ void DetailsEditorTest::addDetails() {
 void DetailsEditorTest::catalogueSelectionIsNotABundleSelection() {
     FormFixture fixture;
     fixture.writeFile(QStringLiteral("vqr878qth.vqr"),
-                      fileLines({QStringLiteral("http://cat.example.com/")}));
+                      crlfLines({QStringLiteral("http://cat.example.com/")}));
     Form1& form = fixture.open();
     const QStringList bundle{QStringLiteral("http://b.example.com/")};
     form.List2->AddItems(bundle);
