@@ -25,12 +25,23 @@ static void initialiseResources() {
 }
 
 namespace quellmark {
+namespace {
+
+// The data files, in the order Form_Load fills List1, List3, List4 and List5 from them.
+constexpr const char* kDataFiles[] = {"vqr878qth.vqr", "ref3569.vqr", "kzp878qth.vqr",
+                                      "refcash3569.vqr"};
+
+} // namespace
 
 Form1::Form1(QString programFolder, Services services, QWidget* parent)
     : QMainWindow(parent)
     , CDialog1(services.fileDialogs)
     , m_programFolder(std::move(programFolder))
     , m_services(services) {
+    QStringList dataFiles;
+    for (const char* name : kDataFiles)
+        dataFiles << AppPath() + QLatin1String(name);
+    m_dataFiles = std::make_unique<DataFileBatch>(dataFiles, ListBox::kMaxEntries);
     initialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quellmark"));
@@ -87,14 +98,14 @@ void Form1::Form_Load() {
     DisableCloseButton(*this);
     Frame3->setVisible(false);
     Frame1->setVisible(false);
-    // Read in this order; a file that is missing or unreadable leaves its list empty and the
+    // Filled in this order; a file that is missing or unreadable leaves its list empty and the
     // others still load.
-    const std::pair<const char*, ListBox*> dataFiles[] = {{"vqr878qth.vqr", List1},
-                                                          {"ref3569.vqr", List3},
-                                                          {"kzp878qth.vqr", List4},
-                                                          {"refcash3569.vqr", List5}};
-    for (const auto& [name, list] : dataFiles)
-        loadDataFile(AppPath() + QLatin1String(name), *list);
+    ListBox* const lists[] = {List1, List3, List4, List5};
+    static_assert(std::size(lists) == std::size(kDataFiles));
+    std::vector<LineBlock> lines = m_dataFiles->take();
+    m_dataFiles.reset();
+    for (std::size_t i = 0; i < std::size(lists); ++i)
+        lists[i]->AddLines(std::move(lines[i]));
 }
 
 void Form1::DisableCloseButton(QWidget& window) {

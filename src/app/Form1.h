@@ -6,6 +6,7 @@
 #include "workspace/Workspace.h"
 
 #include <QMainWindow>
+#include <memory>
 
 class QAction;
 class QGroupBox;
@@ -16,6 +17,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace quellmark {
+
+class DataFileBatch;
 
 // The program's one window. Controls and handlers keep the names the program has always used, so
 // that each handler reads as the behaviour it implements. The lists and boxes are the only data:
@@ -135,6 +138,8 @@ private:
 
     QString m_programFolder;
     Services m_services;
+    // Read on a second thread from the start of construction until Form_Load takes the lines.
+    std::unique_ptr<DataFileBatch> m_dataFiles;
     Workspace m_exchange;
     Workspace m_cash;
     bool m_unloading = false;

@@ -4,9 +4,9 @@
 
 namespace quellmark {
 namespace {
-constexpr qint64 kBlockSize = 1024 * 1024;
 // A file is read whole in one go up to this size, and block by block beyond it.
 constexpr qint64 kWholeReadLimit = 64 * 1024 * 1024;
+constexpr std::size_t kSmallRead = 16 * 1024;
 } // namespace
 
 LineBlock readLineBlock(QIODevice& device, qsizetype maxLines) {
@@ -16,26 +16,30 @@ LineBlock readLineBlock(QIODevice& device, qsizetype maxLines) {
     const qint64 expected =
         device.isSequential() ? 0 : qMin(device.size() - device.pos(), kWholeReadLimit);
     if (expected > 0) {
-        block.bytes.reserve(expected);
+        if (!block.bytes.reserve(std::size_t(expected))) {
+            block.failed = true;
+            return block;
+        }
         // Room for every line up front: a catalogue line is rarely shorter than 32 bytes.
         block.lines.reserve(std::size_t(qMin<qint64>(maxLines, expected / 32 + 1)));
     }
 
-    qsizetype lineStart = 0;
-    qsizetype scanFrom = 0;
+    LargeBuffer& bytes = block.bytes;
+    std::size_t lineStart = 0;
+    std::size_t scanFrom = 0;
     bool deviceDone = false;
     while (qsizetype(block.lines.size()) < maxLines) {
-        const char* data = block.bytes.constData();
-        const qsizetype size = block.bytes.size();
+        const char* data = bytes.data();
+        const std::size_t size = bytes.size();
         const void* found =
-            scanFrom < size ? std::memchr(data + scanFrom, '\r', size_t(size - scanFrom)) : nullptr;
+            scanFrom < size ? std::memchr(data + scanFrom, '\r', size - scanFrom) : nullptr;
         if (found) {
-            const qsizetype cr = static_cast<const char*>(found) - data;
+            const std::size_t cr = std::size_t(static_cast<const char*>(found) - data);
             if (cr + 1 >= size && !deviceDone) {
                 // The LF that may belong to this line end is still unread.
                 scanFrom = cr;
             } else {
-                block.lines.push_back({lineStart, cr - lineStart});
+                block.lines.push_back({quint32(lineStart), quint32(cr - lineStart)});
                 lineStart = cr + 1;
                 if (lineStart < size && data[lineStart] == '\n')
                     ++lineStart;
@@ -46,27 +50,31 @@ LineBlock readLineBlock(QIODevice& device, qsizetype maxLines) {
             scanFrom = size;
         }
         if (deviceDone) {
-            if (lineStart < size)
-                block.lines.push_back({lineStart, size - lineStart});
+            if (lineStart < size) {
+                block.lines.push_back({quint32(lineStart), quint32(size - lineStart)});
+                lineStart = size;
+            }
             break;
         }
-        const qsizetype oldSize = block.bytes.size();
+        if (size >= kMaxLineBlockBytes) {
+            block.failed = true;
+            break;
+        }
+        const std::size_t most = kMaxLineBlockBytes - size;
         qint64 got = 0;
-        if (oldSize < expected) {
-            block.bytes.resize(expected);
-            got = device.read(block.bytes.data() + oldSize, expected - oldSize);
-            block.bytes.resize(oldSize + qMax<qint64>(got, 0));
-        } else if (oldSize < kWholeReadLimit) {
-            // Past the size the file had: read through a small buffer, so that the usual answer
-            // (nothing more) costs no copy of what was read.
-            char more[16 * 1024];
-            got = device.read(more, qint64(sizeof more));
+        if (size < bytes.capacity()) {
+            got = device.read(bytes.data() + size, qint64(qMin(bytes.capacity() - size, most)));
             if (got > 0)
-                block.bytes.append(more, got);
+                bytes.setSize(size + std::size_t(got));
         } else {
-            block.bytes.resize(oldSize + kBlockSize);
-            got = device.read(block.bytes.data() + oldSize, kBlockSize);
-            block.bytes.resize(oldSize + qMax<qint64>(got, 0));
+            // Past the room reserved: read through a small buffer, so that the usual answer
+            // (nothing more) costs no growth.
+            char more[kSmallRead];
+            got = device.read(more, qint64(qMin(sizeof more, most)));
+            if (got > 0 && !bytes.append(more, std::size_t(got))) {
+                block.failed = true;
+                break;
+            }
         }
         if (got < 0) {
             block.failed = true;
@@ -76,10 +84,8 @@ LineBlock readLineBlock(QIODevice& device, qsizetype maxLines) {
             deviceDone = true;
     }
     // What lies past the last line taken is not needed.
-    block.bytes.truncate(lineStart > 0 && qsizetype(block.lines.size()) >= maxLines
-                             ? lineStart
-                             : block.bytes.size());
-    block.bytes.squeeze();
+    bytes.setSize(lineStart);
+    bytes.squeeze();
     return block;
 }
 

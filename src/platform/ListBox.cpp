@@ -13,6 +13,9 @@ ListBox::ListBox(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A classic list box cuts a long entry off at its edge; an ellipsis would also cost every
+    // painted row a second text layout.
+    setTextElideMode(Qt::ElideNone);
     connect(this, &QListView::doubleClicked, this, [this](const QModelIndex&) { emit DblClick(); });
 }
 

@@ -40,7 +40,7 @@ QString ListModel::text(int row) const {
     const Entry& entry = m_entries[std::size_t(row)];
     if (entry.length == kHeldAsText)
         return m_texts[entry.offset];
-    return decodeCp1252(QByteArrayView(m_bytes).sliced(entry.offset, entry.length));
+    return decodeCp1252(bytesOf(entry));
 }
 
 QStringList ListModel::texts() const {
@@ -92,25 +92,44 @@ void ListModel::appendLines(LineBlock block, qsizetype count) {
     count = qMin<qsizetype>(count, qsizetype(block.lines.size()));
     if (count <= 0)
         return;
-    const qsizetype base = m_bytes.size();
-    if (m_bytes.isEmpty())
-        m_bytes = std::move(block.bytes);
-    else
-        m_bytes.append(block.bytes);
     const int oldCount = this->count();
+    if (m_entries.empty() && m_bytes.isEmpty()) {
+        // The usual case, a file into an empty list: the block becomes the list as it stands.
+        m_bytes = std::move(block.bytes);
+        block.lines.resize(std::size_t(count));
+        m_entries = std::move(block.lines);
+        revealAppended(oldCount);
+        return;
+    }
+    const std::size_t base = m_bytes.size();
+    if (!m_bytes.append(block.bytes.data(), block.bytes.size())) {
+        // No room to keep the bytes together: every line is held as text instead.
+        m_entries.reserve(m_entries.size() + std::size_t(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            const LineSpan& line = block.lines[std::size_t(i)];
+            m_entries.push_back(holdAsText(decodeCp1252(
+                QByteArrayView(block.bytes.data() + line.offset, qsizetype(line.length)))));
+        }
+        revealAppended(oldCount);
+        return;
+    }
     m_entries.reserve(m_entries.size() + std::size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
         const LineSpan& line = block.lines[std::size_t(i)];
-        const qsizetype offset = base + line.offset;
-        if (offset + line.length < qsizetype(kHeldAsText)) {
-            m_entries.push_back(Entry{quint32(offset), quint32(line.length)});
+        const std::size_t offset = base + line.offset;
+        if (offset + line.length <= kMaxLineBlockBytes) {
+            m_entries.push_back(Entry{quint32(offset), line.length});
         } else {
             // Past what eight bytes a line can address: hold the line as text instead.
             m_entries.push_back(
-                holdAsText(decodeCp1252(QByteArrayView(m_bytes).sliced(offset, line.length))));
+                holdAsText(decodeCp1252(QByteArrayView(m_bytes.data() + offset, line.length))));
         }
     }
     revealAppended(oldCount);
+}
+
+QByteArrayView ListModel::bytesOf(const Entry& entry) const {
+    return QByteArrayView(m_bytes.data() + entry.offset, qsizetype(entry.length));
 }
 
 void ListModel::replace(int row, const QString& text) {
@@ -140,7 +159,7 @@ void ListModel::clear() {
     beginResetModel();
     m_entries.clear();
     m_entries.shrink_to_fit();
-    m_bytes.clear();
+    m_bytes = LargeBuffer();
     m_texts.clear();
     m_texts.shrink_to_fit();
     m_shown = 0;

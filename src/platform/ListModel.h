@@ -51,20 +51,20 @@ public:
 
 private:
     // Eight bytes a line: where the line's bytes lie in m_bytes, or, once the entry has been
-    // written as text, which of m_texts holds it.
-    struct Entry {
-        quint32 offset;
-        quint32 length;
-    };
+    // written as text, which of m_texts holds it. The same shape as a line read from a file, so a
+    // list filled from one file keeps the spans it was read with.
+    using Entry = LineSpan;
     static constexpr quint32 kHeldAsText = 0xFFFFFFFF;
+    static_assert(kMaxLineBlockBytes < kHeldAsText);
     static constexpr int kRevealBatch = 1024;
 
     Entry holdAsText(const QString& text);
+    QByteArrayView bytesOf(const Entry& entry) const;
     // After entries were appended: the view sees new ones at once when it already saw all before.
     void revealAppended(int oldCount);
 
     std::vector<Entry> m_entries;
-    QByteArray m_bytes;
+    LargeBuffer m_bytes;
     std::vector<QString> m_texts;
     DisplayFormatter m_formatter;
     int m_shown = 0;

@@ -80,7 +80,7 @@ QList<QByteArray> blockLines(QIODevice& device, qsizetype maxLines) {
     const LineBlock block = readLineBlock(device, maxLines);
     QList<QByteArray> lines;
     for (const LineSpan& span : block.lines)
-        lines << block.bytes.mid(span.offset, span.length);
+        lines << QByteArray(block.bytes.data() + span.offset, qsizetype(span.length));
     return lines;
 }
 
@@ -129,11 +129,37 @@ private slots:
         }
     }
 
+    void blockReadStopsAtItsLimit_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        using L = QList<QByteArray>;
+        QTest::newRow("rest unread") << QByteArray("a\r\nb\r\nc\r\n") << 2 << L{"a", "b"};
+        QTest::newRow("last line at the limit, no end") << QByteArray("a\r\nb") << 2 << L{"a", "b"};
+        QTest::newRow("limit before an unended line") << QByteArray("a\r\nb") << 1 << L{"a"};
+        QTest::newRow("limit on a lone CR") << QByteArray("a\rb\r") << 2 << L{"a", "b"};
+    }
+
     void blockReadStopsAtItsLimit() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, maxLines);
+        QFETCH(QList<QByteArray>, lines);
         QBuffer buffer;
-        buffer.setData("a\r\nb\r\nc\r\n");
+        buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        QCOMPARE(blockLines(buffer, 2), (QList<QByteArray>{"a", "b"}));
+        QCOMPARE(blockLines(buffer, maxLines), lines);
+        TricklingDevice trickle(bytes, 1);
+        QCOMPARE(blockLines(trickle, maxLines), lines);
+    }
+
+    // A device of unknown size makes the block grow as it reads, here past several megabytes and
+    // across the reads' edges; every line must come through whole.
+    void blockReadGrowsWithoutLosingLines() {
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < 5 * 1024 * 1024; ++i)
+            bytes += "http://www.site-" + QByteArray::number(i) + ".example.com/\r\n";
+        TricklingDevice trickle(bytes, 100000);
+        QCOMPARE(blockLines(trickle, 1000000), readAll(bytes));
     }
 
     void lineEndAcrossBlocks_data() {
