@@ -106,14 +106,18 @@ OpenOutcome openBundleBytes(const std::uint8_t* data, std::size_t size) {
         if (!plain.open(QIODevice::ReadOnly))
             broken("an in-memory buffer opens");
     }
-    outcome.opened = true;
 
     TextComponent component;
     LineInput input(*device);
     const BundleLines lines = readBundleLines(input, component);
+    // A protected file that is not genuine may stop the reading with an error; nothing read from
+    // it counts.
+    if (source && !source->genuine())
+        return outcome;
+    outcome.opened = true;
     outcome.entries = lines.entries.size();
     if (lines.readFailed)
-        broken("memory never fails to read");
+        broken("a genuine file in memory never fails to read");
     if (lines.entries.size() > kBundleReadLimit + 1)
         broken("at most one entry past the limit");
     if (lines.limitReached != (lines.entries.size() == kBundleReadLimit + 1))

@@ -26,11 +26,14 @@ void openBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
     if (!source)
         return;
 
-    list.Clear();
     LineInput input(source->device());
     BundleLines lines = readBundleLines(input, *component);
-    // One insertion for the whole file: the list was just emptied, so what it holds now is what
-    // was read, and the reading limit lies well inside what a list can take.
+    // A protected file that is not genuine, even past where reading stopped, changes nothing.
+    if (!source->genuine())
+        return;
+    // One insertion for the whole file: what the list holds now is what was read, and the
+    // reading limit lies well inside what a list can take.
+    list.Clear();
     list.AddItems(std::move(lines.entries));
     if (lines.limitReached)
         messages.MsgBox(QStringLiteral("Limit reached!"));

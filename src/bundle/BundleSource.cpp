@@ -27,37 +27,79 @@ int openRegularFile(const QString& path, struct stat& info) {
     return fd;
 }
 
+// Reads at an offset until `size` bytes, the end of the file, or a failure (-1).
+qint64 readFully(int fd, void* into, std::size_t size, std::size_t offset) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n =
+            ::pread(fd, static_cast<char*>(into) + got, size - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    return qint64(got);
+}
+
 } // namespace
+
+BundleSource::~BundleSource() {
+    m_protected.reset();
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
 
 QIODevice& BundleSource::device() {
     if (m_plain)
         return *m_plain;
-    return m_textDevice;
+    return *m_protected;
 }
 
-std::unique_ptr<BundleSource> BundleSource::fromProtectedFile(SecretBytes file, std::size_t size,
-                                                              KeyStore& keys) {
-    const std::optional<BundleTextSpan> text = unprotectBundleInPlace(file, size, keys);
-    if (!text)
+bool BundleSource::genuine() {
+    return m_plain || m_protected->genuine();
+}
+
+std::unique_ptr<BundleSource> BundleSource::fromProtected(std::size_t fileSize,
+                                                          const unsigned char* header,
+                                                          ProtectedBundleReader::ReadAt readAt,
+                                                          KeyStore& keys) {
+    // Refused unread when too large or too small to be one.
+    if (fileSize > std::size_t(kMaxProtectedBundleBytes) || fileSize < kProtectedHeaderBytes)
         return nullptr;
+    std::optional<BundleOpener> opener = BundleOpener::begin(header, fileSize, keys);
+    if (!opener)
+        return nullptr;
+    // The whole file goes into secure memory, where it is turned back; one byte of room beyond
+    // its size shows a file that grew while it was read.
+    SecretBytes file(fileSize + 1);
+    if (!file.isValid())
+        return nullptr;
+    std::memcpy(file.data(), header, kProtectedHeaderBytes);
     std::unique_ptr<BundleSource> source(new BundleSource);
-    source->m_protected = std::move(file);
-    // The device reads the secure buffer in place; the text is never copied into a plain array.
-    source->m_textDevice.setData(QByteArray::fromRawData(
-        reinterpret_cast<const char*>(source->m_protected->data() + text->offset),
-        static_cast<qsizetype>(text->size)));
-    if (!source->m_textDevice.open(QIODevice::ReadOnly))
+    source->m_protected = ProtectedBundleReader::start(std::move(file), fileSize,
+                                                       std::move(*opener), std::move(readAt));
+    if (!source->m_protected)
         return nullptr;
     return source;
 }
 
 std::unique_ptr<BundleSource> BundleSource::fromProtectedBytes(QByteArrayView file,
                                                                KeyStore& keys) {
-    SecretBytes buffer(static_cast<std::size_t>(file.size()));
-    if (!buffer.isValid())
+    if (std::size_t(file.size()) < kProtectedHeaderBytes)
         return nullptr;
-    std::memcpy(buffer.data(), file.data(), static_cast<std::size_t>(file.size()));
-    return fromProtectedFile(std::move(buffer), static_cast<std::size_t>(file.size()), keys);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+    const std::size_t size = std::size_t(file.size());
+    return fromProtected(
+        size, bytes,
+        [bytes, size](unsigned char* into, std::size_t offset, std::size_t most) {
+            const std::size_t count = offset < size ? std::min(most, size - offset) : 0;
+            std::memcpy(into, bytes + offset, count);
+            return qint64(count);
+        },
+        keys);
 }
 
 std::unique_ptr<BundleSource> BundleSource::open(const QString& path, KeyStore& keys) {
@@ -67,41 +109,41 @@ std::unique_ptr<BundleSource> BundleSource::open(const QString& path, KeyStore& 
     const int fd = openRegularFile(path, info);
     if (fd < 0)
         return nullptr;
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    unsigned char header[kProtectedHeaderBytes] = {};
+    const qint64 peeked = readFully(fd, header, sizeof header, 0);
+    if (peeked < 0) {
         ::close(fd);
         return nullptr;
     }
-    char start[kProtectedSignatureBytes] = {};
-    const qint64 peeked = file->peek(start, kProtectedSignatureBytes);
-    if (peeked < 0)
-        return nullptr;
-    if (!isProtectedBundle(QByteArrayView(start, static_cast<qsizetype>(peeked)))) {
+    const QByteArrayView start(reinterpret_cast<const char*>(header),
+                               std::min<qint64>(peeked, kProtectedSignatureBytes));
+    if (!isProtectedBundle(start)) {
+        // pread() left the position at the start, where the plain text begins.
+        auto file = std::make_unique<QFile>();
+        if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return nullptr;
+        }
         std::unique_ptr<BundleSource> source(new BundleSource);
         source->m_plain = std::move(file);
         return source;
     }
-
-    // Refused unread when too large; read straight into secure memory, where it is turned back.
-    if (info.st_size > kMaxProtectedBundleBytes)
+    if (std::size_t(peeked) < kProtectedHeaderBytes) {
+        ::close(fd);
         return nullptr;
-    // One byte of room beyond the size shows a file that grew after fstat().
-    SecretBytes buffer(static_cast<std::size_t>(info.st_size) + 1);
-    if (!buffer.isValid())
-        return nullptr;
-    std::size_t got = 0;
-    while (got < buffer.size()) {
-        const qint64 n = file->read(reinterpret_cast<char*>(buffer.data() + got),
-                                    static_cast<qint64>(buffer.size() - got));
-        if (n < 0)
-            return nullptr;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
     }
-    if (got > static_cast<std::size_t>(info.st_size))
+    std::unique_ptr<BundleSource> source = fromProtected(
+        std::size_t(info.st_size), header,
+        [fd](unsigned char* into, std::size_t offset, std::size_t most) {
+            return readFully(fd, into, most, offset);
+        },
+        keys);
+    if (!source) {
+        ::close(fd);
         return nullptr;
-    return fromProtectedFile(std::move(buffer), got, keys);
+    }
+    source->m_descriptor = fd;
+    return source;
 }
 
 } // namespace quellmark

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LargeBuffer.h"
+
 #include <cstddef>
 
 namespace quellmark {
@@ -31,6 +33,8 @@ private:
     unsigned char* m_data = nullptr;
     std::size_t m_size = 0;
     bool m_locked = false;
+    // Holds a large buffer's memory; a small one comes from the heap.
+    LargeBuffer m_large;
 };
 
 } // namespace quellmark

@@ -25,10 +25,11 @@ struct SavedBundle {
     QString path;
     QByteArray bytes;
 
-    SavedBundle() {
+    explicit SavedBundle(const QStringList& entries = {QStringLiteral("http://example.com/") +
+                                                       QChar(0xAC) + "me" + QChar(0xAC) +
+                                                       "secret"}) {
         Form1& form = fixture.open();
-        form.List2->AddItem(QStringLiteral("http://example.com/") + QChar(0xAC) + "me" +
-                            QChar(0xAC) + "secret");
+        form.List2->AddItems(entries);
         path = QDir(fixture.folder()).filePath(QStringLiteral("saved.bundle"));
         fixture.fileDialogs.queueFile(path);
         click(form.Command5);
@@ -77,6 +78,7 @@ private slots:
     void badKeyFileIsRefusedAndKept_data();
     void badKeyFileIsRefusedAndKept();
     void keyFileOfAnotherOwnerIsRefused();
+    void damageAnywhereInALargeBundleIsRefused();
 };
 
 void BundleProtection::anotherUsersKeyCannotOpen() {
@@ -206,6 +208,30 @@ void BundleProtection::keyFileOfAnotherOwnerIsRefused() {
     QCOMPARE(::chown(QFile::encodeName(home.keyFile()).constData(), nobody->pw_uid, nobody->pw_gid),
              0);
     QVERIFY(saved.openLeavesListAlone(saved.bytes));
+}
+
+// A bundle longer than one open reads is turned back while its lines are read, and only as far as
+// they are needed; yet damage anywhere, even past the last line read, leaves the list alone.
+void BundleProtection::damageAnywhereInALargeBundleIsRefused() {
+    ScopedHome home;
+    QStringList entries;
+    for (int i = 0; i < 30010; ++i)
+        entries << QStringLiteral("http://www.example.com/join/%1").arg(i) + QChar(0xAC) +
+                       QStringLiteral("user%1").arg(i) + QChar(0xAC) +
+                       QStringLiteral("pw%1").arg(i);
+    SavedBundle saved(entries);
+    const qsizetype size = saved.bytes.size();
+    QVERIFY(size > 1024 * 1024);
+    for (const qsizetype offset : {qsizetype(100), size / 2, size - 40, size - 1}) {
+        const QByteArray flipped = withByte(saved.bytes, int(offset), saved.bytes[offset] ^ 0x01);
+        if (!saved.openLeavesListAlone(flipped))
+            QFAIL(qPrintable(QStringLiteral("flip at byte %1 was read").arg(offset)));
+    }
+    saved.fixture.fileDialogs.queueFile(saved.path);
+    click(saved.fixture.form().Command4);
+    QCOMPARE(saved.fixture.form().List2->ListCount(), 30001);
+    QCOMPARE(saved.fixture.form().List2->List(30000), entries[30000]);
+    QCOMPARE(saved.fixture.messages.shown, QStringList{QStringLiteral("Limit reached!")});
 }
 
 QTEST_MAIN(BundleProtection)
