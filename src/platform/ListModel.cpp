@@ -102,27 +102,18 @@ void ListModel::appendLines(LineBlock block, qsizetype count) {
         return;
     }
     const std::size_t base = m_bytes.size();
-    if (!m_bytes.append(block.bytes.data(), block.bytes.size())) {
-        // No room to keep the bytes together: every line is held as text instead.
-        m_entries.reserve(m_entries.size() + std::size_t(count));
-        for (qsizetype i = 0; i < count; ++i) {
-            const LineSpan& line = block.lines[std::size_t(i)];
-            m_entries.push_back(holdAsText(decodeCp1252(
-                QByteArrayView(block.bytes.data() + line.offset, qsizetype(line.length)))));
-        }
-        revealAppended(oldCount);
-        return;
-    }
+    // Without room to keep the bytes together, every line is held as text instead.
+    const bool together = m_bytes.append(block.bytes.data(), block.bytes.size());
     m_entries.reserve(m_entries.size() + std::size_t(count));
     for (qsizetype i = 0; i < count; ++i) {
         const LineSpan& line = block.lines[std::size_t(i)];
         const std::size_t offset = base + line.offset;
-        if (offset + line.length <= kMaxLineBlockBytes) {
+        if (together && offset + line.length <= kMaxLineBlockBytes) {
             m_entries.push_back(Entry{quint32(offset), line.length});
         } else {
-            // Past what eight bytes a line can address: hold the line as text instead.
-            m_entries.push_back(
-                holdAsText(decodeCp1252(QByteArrayView(m_bytes.data() + offset, line.length))));
+            // Also past what eight bytes a line can address.
+            m_entries.push_back(holdAsText(decodeCp1252(
+                QByteArrayView(block.bytes.data() + line.offset, qsizetype(line.length)))));
         }
     }
     revealAppended(oldCount);

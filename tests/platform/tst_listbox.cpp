@@ -1,7 +1,9 @@
 // The list box's members as the handlers rely on them, and the masked display.
+#include "platform/LineSpans.h"
 #include "platform/ListBox.h"
 #include "workspace/SiteEntry.h"
 
+#include <QBuffer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,6 +57,32 @@ private slots:
         QCOMPARE(list.AddItems({"x", "y"}), 0);
         QCOMPARE(list.ListCount(), ListBox::kMaxEntries);
         QCOMPARE(list.List(ListBox::kMaxEntries - 1), QStringLiteral("last"));
+    }
+
+    // Lines read from files join whatever the list holds, in order, each kept exactly as read, up
+    // to what the list can hold; entries rewritten in between keep their new text.
+    void linesFromFilesJoinWhatTheListHolds() {
+        const auto block = [](const QByteArray& bytes) {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            return readLineBlock(buffer, ListBox::kMaxEntries);
+        };
+        ListBox list;
+        QCOMPARE(list.AddLines(block("one\r\ntwo\r\n")), 2);
+        list.AddItem(QStringLiteral("typed"));
+        QCOMPARE(list.AddLines(block("three\r\n\xAC four \r\n")), 2);
+        list.SetList(1, QStringLiteral("TWO"));
+        QCOMPARE(list.AddLines(block("five")), 1);
+        QCOMPARE(list.Entries(), (QStringList{"one", "TWO", "typed", "three",
+                                              QChar(0xAC) + QStringLiteral(" four "), "five"}));
+
+        QByteArray many;
+        for (int i = 0; i < ListBox::kMaxEntries; ++i)
+            many += QByteArray::number(i) + "\r\n";
+        QCOMPARE(list.AddLines(block(many)), ListBox::kMaxEntries - 6);
+        QCOMPARE(list.ListCount(), ListBox::kMaxEntries);
+        QCOMPARE(list.List(ListBox::kMaxEntries - 1), QString::number(ListBox::kMaxEntries - 7));
     }
 
     void longListShowsTheViewABatchAtATime() {
