@@ -1,6 +1,7 @@
 // Save and open of a full bundle: 30,001 entries of about 60 characters, the most an open reads.
-// Targets: a protected open costs at most 1.3x the plain open of the same text, and an open or a
-// save of the full bundle takes under 100 ms. Each run reports the process's peak memory so far.
+// Targets: an encrypted open costs at most 1.5x the plain open of the same text, and an open or a
+// save of the full bundle takes well under 100 ms. Each run reports the process's peak memory so
+// far.
 //
 //   build/bench/bench_bundle --benchmark_filter=OpenProtected   (one case per process gives the
 //                                                               peak of that case alone)

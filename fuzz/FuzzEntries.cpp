@@ -1,12 +1,11 @@
 #include "FuzzEntries.h"
 
+#include "bundle/BundleFileReader.h"
 #include "bundle/BundleProtection.h"
-#include "bundle/BundleSource.h"
 #include "bundle/BundleText.h"
 #include "bundle/TextComponent.h"
 #include "platform/LineInput.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +30,18 @@ std::optional<BundleKey> testKey() {
 
 class TestKeyStore final : public KeyStore {
 public:
-    std::optional<BundleKey> findKey(const KeyId& id) override {
+    KeyResult findKey(const KeyId& id) override {
         std::optional<BundleKey> key = testKey();
         if (!key || key->id() != id)
-            return std::nullopt;
-        return key;
+            return unexpected(KeyFailure::NotHeld);
+        return std::move(*key);
     }
-    std::optional<BundleKey> keyForNewSaves() override { return testKey(); }
+    KeyResult keyForNewSaves() override {
+        std::optional<BundleKey> key = testKey();
+        if (!key)
+            return unexpected(KeyFailure::CannotKeep);
+        return std::move(*key);
+    }
 };
 
 // A stream that hands out its bytes a few at a time, and may fail part way.
@@ -91,33 +95,23 @@ OpenOutcome openBundleBytes(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     OpenOutcome outcome;
     TestKeyStore keys;
-    std::unique_ptr<BundleSource> source;
-    QBuffer plain;
-    QIODevice* device = &plain;
     outcome.protectedForm =
-        isProtectedBundle(bytes.first(std::min(bytes.size(), kProtectedSignatureBytes)));
-    if (outcome.protectedForm) {
-        source = BundleSource::fromProtectedBytes(bytes, keys);
-        if (!source)
-            return outcome;
-        device = &source->device();
-    } else {
-        plain.setData(QByteArray::fromRawData(bytes.data(), bytes.size()));
-        if (!plain.open(QIODevice::ReadOnly))
-            broken("an in-memory buffer opens");
-    }
+        isEncryptedBundle(bytes.first(std::min(bytes.size(), kEncryptedSignatureBytes)));
+    const Expected<SecretBytes, OpenError> text = bundleTextOf(bytes, keys);
+    if (!text)
+        return outcome;
+    if (outcome.protectedForm && text->size() + kEncryptedHeaderBytes >= size)
+        broken("decrypted text is shorter than its file by the header and the tag");
+    if (!outcome.protectedForm && text->size() != size)
+        broken("plain text is the file itself");
 
     TextComponent component;
-    LineInput input(*device);
-    const BundleLines lines = readBundleLines(input, component);
-    // A protected file that is not genuine may stop the reading with an error; nothing read from
-    // it counts.
-    if (source && !source->genuine())
-        return outcome;
+    const BundleLines lines =
+        readBundleLines(QByteArrayView(reinterpret_cast<const char*>(text->data()),
+                                       static_cast<qsizetype>(text->size())),
+                        component);
     outcome.opened = true;
     outcome.entries = lines.entries.size();
-    if (lines.readFailed)
-        broken("a genuine file in memory never fails to read");
     if (lines.entries.size() > kBundleReadLimit + 1)
         broken("at most one entry past the limit");
     if (lines.limitReached != (lines.entries.size() == kBundleReadLimit + 1))
@@ -165,7 +159,7 @@ QByteArray protectWithTestKey(QByteArrayView text) {
     if (!key || !secret.isValid())
         return {};
     std::memcpy(secret.data(), text.data(), static_cast<std::size_t>(text.size()));
-    return protectBundleText(secret, *key).value_or(QByteArray());
+    return encryptBundleText(secret, *key).value_or(QByteArray());
 }
 
 } // namespace quellmark::fuzz

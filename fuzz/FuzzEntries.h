@@ -10,7 +10,7 @@ namespace quellmark::fuzz {
 // What one run of the open path made of its input.
 struct OpenOutcome {
     bool protectedForm = false; // taken for a protected file
-    bool opened = false;        // plain, or protected and turned back
+    bool opened = false;        // plain, or encrypted and decrypted
     qsizetype entries = 0;
 };
 

@@ -5,8 +5,12 @@
 #include "platform/ShellService.h"
 
 #include <QApplication>
+#include <sys/prctl.h>
 
 int main(int argc, char* argv[]) {
+    // Keys and decrypted bundles pass through this process's memory: no core dump may carry them,
+    // and no other process of the same user may attach to read them.
+    ::prctl(PR_SET_DUMPABLE, 0);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     QApplication::setApplicationVersion(QStringLiteral(QUELLMARK_VERSION));

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,50 +18,58 @@ namespace {
 constexpr qsizetype kChunkBytes = 64 * 1024;
 
 // The rename is only lasting once the folder that holds the new name is on the disk too.
-bool syncFolderOf(const QString& path) {
+// 0, or the system's error.
+int syncFolderOf(const QString& path) {
     const QString target = QFileInfo(path).canonicalFilePath();
     const QString folder = QFileInfo(target.isEmpty() ? path : target).absolutePath();
     const int fd =
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
+        return errno;
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
-    return synced;
+    return error;
 }
 
 } // namespace
 
-bool writeFileAtomically(const QString& path, QByteArrayView bytes) {
+Expected<Done, QString> writeFileAtomically(const QString& path, QByteArrayView bytes) {
     if (path.isEmpty())
-        return false;
+        return unexpected(qt_error_string(ENOENT));
     QSaveFile file(path);
     // Never fall back to writing over the old file in place, e.g. in a folder we may not write to.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+        return unexpected(file.errorString());
     // Before the first byte: QSaveFile gives a new file the umask's mode and an old file's mode
     // to its replacement, and a bundle is for its owner alone.
     if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        const int error = errno;
         file.cancelWriting();
-        return false;
+        return unexpected(qt_error_string(error));
     }
     for (qsizetype offset = 0; offset < bytes.size(); offset += kChunkBytes) {
         const qsizetype chunk = std::min(kChunkBytes, bytes.size() - offset);
+        errno = 0;
         if (file.write(bytes.data() + offset, chunk) != chunk) {
+            // A write cut short sets no error of Qt's; a full disk or a size limit leaves errno.
+            const int error = errno != 0 ? errno : ENOSPC;
             file.cancelWriting();
-            return false;
+            return unexpected(qt_error_string(error));
         }
     }
     // commit() syncs too but ignores a failure to; the new file must be on the disk before it
     // takes the old one's place.
     if (::fsync(file.handle()) != 0) {
+        const int error = errno;
         file.cancelWriting();
-        return false;
+        return unexpected(qt_error_string(error));
     }
     if (!file.commit())
-        return false;
-    return syncFolderOf(path);
+        return unexpected(file.errorString());
+    if (const int error = syncFolderOf(path); error != 0)
+        return unexpected(qt_error_string(error));
+    return Done{};
 }
 
 } // namespace quellmark

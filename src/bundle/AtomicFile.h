@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Expected.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -7,7 +9,7 @@ namespace quellmark {
 
 // Replaces the file at `path` with `bytes`, mode 0600, or leaves it exactly as it was: the bytes go
 // to a temporary file beside it, which takes the old file's place only once it is complete and on
-// the disk. False when anything failed.
-bool writeFileAtomically(const QString& path, QByteArrayView bytes);
+// the disk. A failure carries the system's own words for it.
+Expected<Done, QString> writeFileAtomically(const QString& path, QByteArrayView bytes);
 
 } // namespace quellmark

@@ -1,36 +1,85 @@
 #include "bundle/BundleFiles.h"
 
 #include "bundle/AtomicFile.h"
+#include "bundle/BundleFileReader.h"
+#include "bundle/BundleMessages.h"
 #include "bundle/BundleProtection.h"
-#include "bundle/BundleSource.h"
 #include "bundle/BundleText.h"
 #include "bundle/TextComponent.h"
 #include "platform/CommonDialog.h"
-#include "platform/LineInput.h"
 #include "platform/ListBox.h"
 #include "platform/MessageService.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace quellmark {
+namespace {
+
+SaveFailure saveFailureFor(KeyFailure failure) {
+    switch (failure) {
+    case KeyFailure::KeyringLocked:
+        return SaveFailure::KeyringLocked;
+    case KeyFailure::KeyFileRefused:
+        return SaveFailure::KeyFileRefused;
+    case KeyFailure::NotHeld:
+    case KeyFailure::CannotKeep:
+        break;
+    }
+    return SaveFailure::CannotKeepKey;
+}
+
+// The bytes of the file a save writes, or why there are none.
+Expected<QByteArray, SaveFailure> encryptedFileOf(const QStringList& entries, KeyStore& keys) {
+    const EncodedBundleText encoded = encodeBundleText(entries);
+    if (encoded.unrepresentable)
+        return unexpected(SaveFailure::Unrepresentable);
+    if (!encoded.text)
+        return unexpected(SaveFailure::NoMemory);
+    if (encoded.text->size() + kEncryptedHeaderBytes >= std::size_t(kMaxBundleFileBytes))
+        return unexpected(SaveFailure::TooLarge);
+    const KeyResult key = keys.keyForNewSaves();
+    if (!key)
+        return unexpected(saveFailureFor(key.error()));
+    std::optional<QByteArray> file = encryptBundleText(*encoded.text, *key);
+    if (!file)
+        return unexpected(SaveFailure::NoMemory);
+    return std::move(*file);
+}
+
+} // namespace
+
+QString bundleDialogFolder(const QString& appPath) {
+    const QFileInfo program(appPath);
+    if (program.isDir() && program.isWritable())
+        return appPath;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
 
 void openBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
                 MessageService& messages, KeyStore& keys) {
     const std::unique_ptr<TextComponent> component = createTextComponent();
-    if (!component)
+    if (!component) {
+        messages.MsgBox(textComponentMissingMessage());
         return;
-    dialog.InitDir = appPath;
+    }
+    dialog.InitDir = bundleDialogFolder(appPath);
     if (!dialog.ShowOpen())
         return;
-    const std::unique_ptr<BundleSource> source = BundleSource::open(dialog.FileName, keys);
-    if (!source)
+    const Expected<SecretBytes, OpenError> text = readBundleText(dialog.FileName, keys);
+    if (!text) {
+        messages.MsgBox(openFailureMessage(dialog.FileName, text.error()));
         return;
+    }
 
-    LineInput input(source->device());
-    BundleLines lines = readBundleLines(input, *component);
-    // A protected file that is not genuine, even past where reading stopped, changes nothing.
-    if (!source->genuine())
-        return;
+    BundleLines lines = readBundleLines(QByteArrayView(reinterpret_cast<const char*>(text->data()),
+                                                       static_cast<qsizetype>(text->size())),
+                                        *component);
     // One insertion for the whole file: what the list holds now is what was read, and the
     // reading limit lies well inside what a list can take.
     list.Clear();
@@ -46,25 +95,22 @@ void saveBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
         return;
     }
     dialog.CancelError = true;
-    dialog.InitDir = appPath;
+    dialog.InitDir = bundleDialogFolder(appPath);
     if (!dialog.ShowSave())
         return;
     window.repaint();
 
-    const EncodedBundleText encoded = encodeBundleText(list.Entries());
-    if (encoded.unrepresentable) {
-        messages.MsgBox(QStringLiteral(
-            "Cannot save: an entry holds characters that a bundle file cannot store!"));
+    const Expected<QByteArray, SaveFailure> file = encryptedFileOf(list.Entries(), keys);
+    if (!file) {
+        messages.MsgBox(saveFailureMessage(dialog.FileName, file.error()));
         return;
     }
-    if (!encoded.text)
+    const Expected<Done, QString> written = writeFileAtomically(dialog.FileName, *file);
+    if (!written) {
+        messages.MsgBox(
+            saveFailureMessage(dialog.FileName, SaveFailure::WriteRefused, written.error()));
         return;
-    const std::optional<BundleKey> key = keys.keyForNewSaves();
-    if (!key)
-        return;
-    const std::optional<QByteArray> file = protectBundleText(*encoded.text, *key);
-    if (!file || !writeFileAtomically(dialog.FileName, *file))
-        return;
+    }
     messages.MsgBox(QStringLiteral("File ") + dialog.FileName + QStringLiteral(" saved!"));
 }
 

@@ -2,7 +2,7 @@
 
 #include "bundle/TextComponent.h"
 #include "platform/Cp1252.h"
-#include "platform/LineInput.h"
+#include "platform/LineSpans.h"
 
 #include <cstring>
 #include <sodium.h>
@@ -58,18 +58,18 @@ EncodedBundleText encodeBundleText(const QStringList& entries) {
     return EncodedBundleText{false, std::move(text)};
 }
 
-BundleLines readBundleLines(LineInput& input, TextComponent& component) {
+BundleLines readBundleLines(QByteArrayView text, TextComponent& component) {
     static const QString kCharacters = QStringLiteral("\r\n");
     BundleLines result;
-    while (!input.atEnd()) {
-        const std::optional<QByteArray> line = input.readLine();
-        if (!line) {
-            result.readFailed = true;
-            break;
-        }
-        QString text = component.operation(decodeCp1252(*line), kCharacters, 0);
-        if (!text.isEmpty())
-            result.entries.append(std::move(text));
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        QString line = decodeCp1252(nextLine(text, pos));
+        QString entry = component.operation(line, kCharacters, 0);
+        // Only while no one else holds it: a component may hand the very string back.
+        if (!line.isEmpty() && line.isDetached())
+            sodium_memzero(line.data(), static_cast<std::size_t>(line.size()) * sizeof(QChar));
+        if (!entry.isEmpty())
+            result.entries.append(std::move(entry));
         if (result.entries.size() > kBundleReadLimit) {
             result.limitReached = true;
             break;

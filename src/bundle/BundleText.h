@@ -8,7 +8,6 @@
 
 namespace quellmark {
 
-class LineInput;
 class TextComponent;
 
 struct EncodedBundleText {
@@ -27,12 +26,13 @@ inline constexpr int kBundleReadLimit = 30000;
 struct BundleLines {
     QStringList entries;
     bool limitReached = false; // stopped once more than kBundleReadLimit entries were read
-    bool readFailed = false;   // the device failed; the entries read before it stand
 };
 
-// Reads by the Line Input rule, hands every line to the component with CR LF and mode 0, and
-// keeps each result that is not empty. Reading stops as soon as more than kBundleReadLimit
-// entries are held, so at most kBundleReadLimit + 1 are kept and the rest is never read.
-BundleLines readBundleLines(LineInput& input, TextComponent& component);
+// Splits the text by the Line Input rule, hands every line to the component with CR LF and mode
+// 0, and keeps each result that is not empty. Reading stops as soon as more than
+// kBundleReadLimit entries are held, so at most kBundleReadLimit + 1 are kept and the rest is
+// never read. The text stays where it is: no line of it is copied outside secure memory but the
+// decoded string handed to the component, which is wiped once the component is done with it.
+BundleLines readBundleLines(QByteArrayView text, TextComponent& component);
 
 } // namespace quellmark

@@ -174,24 +174,4 @@ std::optional<BundleKey> KeyFileStore::create() {
     return createKeyFile(path);
 }
 
-std::optional<BundleKey> KeyFileStore::findKey(const KeyId& id) {
-    KeyFileRead file = read();
-    if (file.state != KeyFileState::Loaded || file.key->id() != id)
-        return std::nullopt;
-    return std::move(file.key);
-}
-
-std::optional<BundleKey> KeyFileStore::keyForNewSaves() {
-    KeyFileRead file = read();
-    switch (file.state) {
-    case KeyFileState::Loaded:
-        return std::move(file.key);
-    case KeyFileState::Missing:
-        return create();
-    case KeyFileState::Unusable:
-        break;
-    }
-    return std::nullopt;
-}
-
 } // namespace quellmark

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "bundle/KeyStore.h"
+#include "bundle/BundleKey.h"
 
 #include <QString>
+#include <optional>
 
 namespace quellmark {
 
@@ -17,7 +18,7 @@ struct KeyFileRead {
 // 0700 and the file 0600. The key is only ever read from a file that is the user's, private and
 // of the right length; a file that fails is refused and left as it is, because replacing it would
 // lock the user out of every bundle saved with the old key.
-class KeyFileStore final : public KeyStore {
+class KeyFileStore final {
 public:
     // Resolved at every use, so the store follows the data location it is asked from.
     static QString keyFilePath();
@@ -27,9 +28,6 @@ public:
     // A new key in a new key file, written and read back; an existing file is never replaced
     // (one that another instance made a moment ago gives its own key, if it can be used).
     static std::optional<BundleKey> create();
-
-    std::optional<BundleKey> findKey(const KeyId& id) override;
-    std::optional<BundleKey> keyForNewSaves() override;
 };
 
 } // namespace quellmark

@@ -1,6 +1,5 @@
 #include "bundle/SecretBytes.h"
 
-#include <cstdlib>
 #include <sodium.h>
 #include <utility>
 
@@ -13,68 +12,33 @@ bool sodiumReady() {
     return ready;
 }
 
-namespace {
-// From this size on a buffer is mapped on its own rather than taken from the heap: a bundle's text
-// then never lies among the heap's other blocks, and costs few page faults to lock.
-constexpr std::size_t kLargeSecret = 64 * 1024;
-} // namespace
-
 SecretBytes::SecretBytes(std::size_t size) {
     if (!sodiumReady())
         return;
-    // Locked memory rather than sodium_malloc(): a bundle's text runs to megabytes, and
-    // sodium_malloc() maps, fences and unmaps fresh small pages every time, which costs an open
-    // more than turning the text back does. At least one byte, so an empty text has a buffer too.
-    const std::size_t span = size == 0 ? 1 : size;
-    if (span >= kLargeSecret) {
-        if (!m_large.reserve(span))
-            return;
-        m_data = reinterpret_cast<unsigned char*>(m_large.data());
-    } else {
-        m_data = static_cast<unsigned char*>(std::malloc(span));
-        if (!m_data)
-            return;
-    }
-    m_size = size;
-    // Best effort: beyond the user's lock limit the memory is still wiped, only not kept from swap.
-    m_locked = sodium_mlock(m_data, span) == 0;
+    // At least one byte, so that an empty text has a buffer too. Each buffer is its own mapping:
+    // Linux memory locks do not nest, so secrets that shared a page would unlock each other when
+    // the first of them went.
+    m_data = static_cast<unsigned char*>(sodium_malloc(size == 0 ? 1 : size));
+    if (m_data)
+        m_size = size;
 }
 
 SecretBytes::~SecretBytes() {
-    release();
+    // sodium_free() wipes, unlocks and unmaps.
+    sodium_free(m_data);
 }
 
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr))
-    , m_size(std::exchange(other.m_size, 0))
-    , m_locked(std::exchange(other.m_locked, false))
-    , m_large(std::move(other.m_large)) {}
+    , m_size(std::exchange(other.m_size, 0)) {}
 
 SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
     if (this != &other) {
-        release();
+        sodium_free(m_data);
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
-        m_locked = std::exchange(other.m_locked, false);
-        m_large = std::move(other.m_large);
     }
     return *this;
-}
-
-void SecretBytes::release() {
-    if (!m_data)
-        return;
-    const std::size_t span = m_size == 0 ? 1 : m_size;
-    // sodium_munlock() wipes before it unlocks.
-    if (!m_locked || sodium_munlock(m_data, span) != 0)
-        sodium_memzero(m_data, span);
-    if (m_large.data())
-        m_large = LargeBuffer();
-    else
-        std::free(m_data);
-    m_data = nullptr;
-    m_size = 0;
-    m_locked = false;
 }
 
 } // namespace quellmark

@@ -1,17 +1,16 @@
 #pragma once
 
-#include "platform/LargeBuffer.h"
-
 #include <cstddef>
 
 namespace quellmark {
 
 // libsodium must be set up once before any of its calls; false when it cannot be, and then nothing
-// is protected or turned back.
+// is encrypted or decrypted.
 bool sodiumReady();
 
-// Memory for keys and bundle text in the clear: kept out of swap and core dumps where the system
-// allows, and wiped before it is given back.
+// Memory for keys and bundle text in the clear, from sodium_malloc(): pages of its own between
+// guard pages, locked out of swap where the system allows, left out of core dumps, and wiped when
+// they are given back.
 class SecretBytes final {
 public:
     explicit SecretBytes(std::size_t size);
@@ -28,13 +27,8 @@ public:
     std::size_t size() const { return m_size; }
 
 private:
-    void release();
-
     unsigned char* m_data = nullptr;
     std::size_t m_size = 0;
-    bool m_locked = false;
-    // Holds a large buffer's memory; a small one comes from the heap.
-    LargeBuffer m_large;
 };
 
 } // namespace quellmark

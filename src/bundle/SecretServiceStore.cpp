@@ -219,16 +219,30 @@ public:
     explicit FindTask(const KeyId& id)
         : m_id(id) {}
     std::optional<BundleKey> found;
+    // Whether the key may be in the keyring out of sight, rather than certainly not there.
+    bool undecided = true;
 
 private:
     void converse(GCancellable* cancellable) override {
-        const OpenedService opened = openService(SECRET_SERVICE_OPEN_SESSION, cancellable);
+        const OpenedService opened =
+            openService(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
+                                                        SECRET_SERVICE_LOAD_COLLECTIONS),
+                        cancellable);
+        if (opened.reach == Reach::Absent)
+            undecided = false;
         if (opened.reach != Reach::Open)
             return;
         const Attributes attributes = attributesFor(m_id);
         ItemSearch search = searchItems(opened.service.get(), attributes.get(), cancellable);
-        if (search.oldest && search.oldest->id() == m_id)
+        if (!search.answered)
+            return;
+        if (search.oldest && search.oldest->id() == m_id) {
             found = std::move(search.oldest);
+            undecided = false;
+            return;
+        }
+        // GNOME Keyring lists no items of a locked keyring at all.
+        undecided = search.unreadable || anyCollectionLocked(opened.service.get());
     }
 
     KeyId m_id;
@@ -323,11 +337,13 @@ private:
 
 } // namespace
 
-std::optional<BundleKey> SecretServiceStore::findKey(const KeyId& id) {
+KeyResult SecretServiceStore::findKey(const KeyId& id) {
     const auto task = std::make_shared<FindTask>(id);
     if (!runWithin(task, kKeyringCallBound))
-        return std::nullopt;
-    return std::move(task->found);
+        return unexpected(KeyFailure::KeyringLocked);
+    if (task->found)
+        return std::move(*task->found);
+    return unexpected(task->undecided ? KeyFailure::KeyringLocked : KeyFailure::NotHeld);
 }
 
 KeyringSurvey SecretServiceStore::survey() {

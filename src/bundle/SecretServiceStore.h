@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bundle/BundleKey.h"
+#include "bundle/KeyStore.h"
 
 #include <chrono>
 #include <optional>
@@ -37,7 +37,8 @@ struct KeyringSurvey {
 class SecretServiceStore final {
 public:
     // The key with this id, if an unlocked item holds it and the item's secret really has that id.
-    std::optional<BundleKey> findKey(const KeyId& id);
+    // NotHeld only when the keyring certainly lacks it; KeyringLocked when it may be out of sight.
+    KeyResult findKey(const KeyId& id);
     KeyringSurvey survey();
     // Puts the key into the default keyring; true only when the keyring then gives it back
     // unchanged. The key id is part of the item's attributes, so this can only ever replace an

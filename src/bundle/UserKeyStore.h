@@ -12,8 +12,8 @@ namespace quellmark {
 // never a reason for a new key. The decision table is in UserKeyStore.cpp.
 class UserKeyStore final : public KeyStore {
 public:
-    std::optional<BundleKey> findKey(const KeyId& id) override;
-    std::optional<BundleKey> keyForNewSaves() override;
+    KeyResult findKey(const KeyId& id) override;
+    KeyResult keyForNewSaves() override;
 
 private:
     SecretServiceStore m_keyring;

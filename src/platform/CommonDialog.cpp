@@ -12,7 +12,10 @@ FileDialogRequest CommonDialog::request() const {
 }
 
 bool CommonDialog::ShowOpen() {
-    const std::optional<QString> chosen = m_service.getOpenFileName(request());
+    FileDialogRequest open = request();
+    // A file saved under a name without the offered ending must still be found.
+    open.filter += QStringLiteral(";;All files (*)");
+    const std::optional<QString> chosen = m_service.getOpenFileName(open);
     if (!chosen)
         return false;
     FileName = *chosen;

@@ -19,7 +19,7 @@ public:
     explicit CommonDialog(FileDialogService& service);
 
     // True when the user confirmed a file; FileName then holds its full path. On cancel FileName
-    // keeps what it held.
+    // keeps what it held. The open dialog offers every file after the Filter's types.
     bool ShowOpen();
     bool ShowSave();
 

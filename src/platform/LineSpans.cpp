@@ -9,6 +9,19 @@ constexpr qint64 kWholeReadLimit = 64 * 1024 * 1024;
 constexpr std::size_t kSmallRead = 16 * 1024;
 } // namespace
 
+QByteArrayView nextLine(QByteArrayView bytes, qsizetype& pos) {
+    const qsizetype start = pos;
+    const qsizetype cr = bytes.indexOf('\r', start);
+    if (cr < 0) {
+        pos = bytes.size();
+        return bytes.sliced(start);
+    }
+    pos = cr + 1;
+    if (pos < bytes.size() && bytes[pos] == '\n')
+        ++pos;
+    return bytes.sliced(start, cr - start);
+}
+
 LineBlock readLineBlock(QIODevice& device, qsizetype maxLines) {
     LineBlock block;
     if (maxLines <= 0)

@@ -2,6 +2,7 @@
 
 #include "platform/LargeBuffer.h"
 
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QtGlobal>
 #include <vector>
@@ -26,6 +27,11 @@ struct LineBlock {
 // The most bytes one block holds: every offset and length fits in a LineSpan, with the largest
 // value left over as a marker for the list model.
 inline constexpr std::size_t kMaxLineBlockBytes = 0xFFFFFFFE;
+
+// The line of a whole text in memory that starts at `pos`, by the same rule; `pos` moves past the
+// line's end. Call only while pos < bytes.size(), which is the rule's own end-of-file test: a text
+// that ends in CR LF yields no extra empty line.
+QByteArrayView nextLine(QByteArrayView bytes, qsizetype& pos);
 
 // Reads at most maxLines lines from the device in one block, without a separate allocation per
 // line: filling a long list this way costs little more than reading the file.

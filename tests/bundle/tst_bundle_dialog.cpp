@@ -89,12 +89,15 @@ void BundleDialog::dialogsShareOneStateAcrossWorkspaces() {
     const auto& first = fixture.fileDialogs.shown.at(0);
     QVERIFY(first.save);
     QCOMPARE(first.request.filter, QStringLiteral("Traffic Exchange Bundle (*.bundle)"));
+    // Only the open dialog offers every file too: a bundle may be saved under any name.
+    const QString openFilter = QStringLiteral("Traffic Exchange Bundle (*.bundle);;All files (*)");
     QCOMPARE(first.request.initialFolder, appPath);
     QCOMPARE(first.request.initialFileName, QString());
     for (std::size_t i = 1; i < 3; ++i) {
         const auto& later = fixture.fileDialogs.shown.at(i);
         QCOMPARE(later.save, i == 2);
-        QCOMPARE(later.request.filter, QStringLiteral("Traffic Exchange Bundle (*.bundle)"));
+        QCOMPARE(later.request.filter,
+                 later.save ? QStringLiteral("Traffic Exchange Bundle (*.bundle)") : openFilter);
         QCOMPARE(later.request.initialFolder, appPath);
         QCOMPARE(later.request.initialFileName, saved);
     }
@@ -112,7 +115,8 @@ void BundleDialog::missingFileTypedIntoTheOpenDialogChangesNothing() {
     click(form.Command4);
 
     QCOMPARE(form.List2->Entries(), QStringList{QStringLiteral("kept")});
-    QVERIFY(fixture.messages.shown.isEmpty());
+    QCOMPARE(fixture.messages.shown.size(), 1);
+    QVERIFY(fixture.messages.shown.front().startsWith(QStringLiteral("Cannot open ") + missing));
     QCOMPARE(form.CDialog1.FileName, missing); // the dialog took the name all the same
     QVERIFY(!QFile::exists(missing));
 }

@@ -21,12 +21,6 @@ constexpr int kOneChunk = 600;
 // Blocks of 512 or 1024 bytes, depending on the shell: either way the first chunk is cut short.
 constexpr int kFileSizeLimitBlocks = 16;
 
-struct ProbeRun {
-    bool ran = false;
-    int exitCode = -1;
-    QString output;
-};
-
 bool setMode(const QString& path, mode_t mode) {
     return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
 }
@@ -34,6 +28,57 @@ bool setMode(const QString& path, mode_t mode) {
 bool giveTo(const QString& path, const struct passwd* user) {
     return ::chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) == 0;
 }
+
+// "nobody" when the probe must run as another user and this process is root, who ignores
+// permission bits; anyone else is already bound by them and runs it as themselves.
+const struct passwd* otherUser() {
+    return ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+}
+
+// Runs the probe, as the other user when one is given, and returns what it printed.
+QString runProbe(const QString& probe, const QStringList& arguments, int fileSizeLimit,
+                 const struct passwd* asUser) {
+    QString script;
+    if (fileSizeLimit > 0)
+        script += QStringLiteral("ulimit -f %1 && ").arg(fileSizeLimit);
+    // Ignored, SIGXFSZ no longer kills the writer: the write comes back short instead.
+    script += QStringLiteral("trap '' XFSZ && exec ");
+    if (asUser)
+        script += QStandardPaths::findExecutable(QStringLiteral("setpriv")) +
+                  QStringLiteral(" --reuid=nobody --regid=nogroup --clear-groups -- ");
+    script += QStringLiteral("\"$0\" \"$@\"");
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("/bin/sh"),
+                  QStringList{QStringLiteral("-c"), script, probe} + arguments);
+    if (!process.waitForFinished(120000))
+        return QStringLiteral("<the probe did not finish>");
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("<the probe failed>\n") + output;
+    return output;
+}
+
+// A folder the other user can reach, holding a copy of the probe they can run.
+struct ProbeFolder {
+    QTemporaryDir root;
+    QString probe;
+    bool ready = false;
+    ProbeFolder() {
+        probe = root.filePath(QStringLiteral("probe"));
+        ready = root.isValid() && setMode(root.path(), 0755) &&
+                QFile::copy(QStringLiteral(QUELLMARK_FAULT_PROBE), probe) && setMode(probe, 0755);
+    }
+    QString make(const QString& name) const {
+        const QString path = root.filePath(name);
+        return QDir().mkdir(path) ? path : QString();
+    }
+};
 
 } // namespace
 
@@ -43,6 +88,8 @@ class BundleFaults final : public QObject {
 private slots:
     void failedSaveLeavesTheOldFile_data();
     void failedSaveLeavesTheOldFile();
+    void dialogsStartWhereTheUserCanWrite_data();
+    void dialogsStartWhereTheUserCanWrite();
 };
 
 void BundleFaults::failedSaveLeavesTheOldFile_data() {
@@ -68,28 +115,17 @@ void BundleFaults::failedSaveLeavesTheOldFile() {
     QFETCH(bool, asAnotherUser);
     QFETCH(bool, folderWritable);
     QFETCH(bool, expectSaved);
+    const struct passwd* nobody = asAnotherUser ? otherUser() : nullptr;
+    if (asAnotherUser && ::geteuid() == 0 &&
+        (!nobody || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()))
+        QSKIP("needs setpriv and a user 'nobody'");
 
-    // Root ignores permission bits, so as root the save runs as "nobody"; anyone else is already
-    // bound by them and runs it as themselves.
-    const bool dropPrivileges = asAnotherUser && ::geteuid() == 0;
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    if (dropPrivileges && setpriv.isEmpty())
-        QSKIP("setpriv is not installed");
-    const struct passwd* nobody = dropPrivileges ? ::getpwnam("nobody") : nullptr;
-    if (dropPrivileges && !nobody)
-        QSKIP("no user 'nobody'");
-
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
-    QVERIFY(setMode(root.path(), 0755)); // the other user must reach what lies inside
-    const QString dataHome = root.filePath(QStringLiteral("home"));
-    const QString folder = root.filePath(QStringLiteral("bundles"));
+    ProbeFolder probe;
+    QVERIFY(probe.ready);
+    const QString dataHome = probe.make(QStringLiteral("home"));
+    const QString folder = probe.make(QStringLiteral("bundles"));
+    QVERIFY(!dataHome.isEmpty() && !folder.isEmpty());
     const QString target = folder + QStringLiteral("/old.bundle");
-    const QString probe = root.filePath(QStringLiteral("probe"));
-    QVERIFY(QDir().mkdir(dataHome));
-    QVERIFY(QDir().mkdir(folder));
-    QVERIFY(QFile::copy(QStringLiteral(QUELLMARK_FAULT_PROBE), probe));
-    QVERIFY(setMode(probe, 0755));
 
     QByteArray oldBytes;
     for (int i = 0; i < 200; ++i)
@@ -98,7 +134,7 @@ void BundleFaults::failedSaveLeavesTheOldFile() {
     // The old file itself stays writable by the saving user: only writing it in place would
     // get through, which is exactly what must not happen.
     QVERIFY(setMode(target, 0600));
-    if (dropPrivileges) {
+    if (nobody) {
         QVERIFY(giveTo(dataHome, nobody));
         QVERIFY(giveTo(target, nobody));
         if (folderWritable)
@@ -106,41 +142,69 @@ void BundleFaults::failedSaveLeavesTheOldFile() {
     }
     QVERIFY(setMode(folder, folderWritable ? 0755 : 0555));
 
-    QString script;
-    if (fileSizeLimit > 0)
-        script += QStringLiteral("ulimit -f %1 && ").arg(fileSizeLimit);
-    // Ignored, SIGXFSZ no longer kills the writer: the write comes back short instead.
-    script += QStringLiteral("trap '' XFSZ && exec ");
-    if (dropPrivileges)
-        script += setpriv + QStringLiteral(" --reuid=nobody --regid=nogroup --clear-groups -- ");
-    script += QStringLiteral("\"$0\" \"$@\"");
-
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, probe, dataHome, target,
-                                              QString::number(entries)});
-    QVERIFY(process.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(process.readAll());
-    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-             qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("dialogs: 1")), qPrintable(output));
+    const QString output =
+        runProbe(probe.probe, {dataHome, target, QString::number(entries)}, fileSizeLimit, nobody);
     setMode(folder, 0755);
+    QVERIFY2(output.contains(QStringLiteral("dialogs: 1")), qPrintable(output));
 
-    const bool saved =
-        output.contains(QStringLiteral("message: File ") + target + QStringLiteral(" saved!"));
-    QVERIFY2(saved == expectSaved, qPrintable(output));
+    const QStringList messages =
+        output.split(QLatin1Char('\n')).filter(QStringLiteral("message: "));
     if (expectSaved) {
+        QCOMPARE(messages, QStringList{QStringLiteral("message: File ") + target +
+                                       QStringLiteral(" saved!")});
         QVERIFY(readBytes(target).startsWith(QByteArray("\0Quellmark bundle v1\r\n", 22)));
     } else {
-        QVERIFY2(!output.contains(QStringLiteral("message:")), qPrintable(output));
+        // One message that names the file and says the disk is as it was.
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.front().startsWith(QStringLiteral("message: Cannot save ") + target +
+                                             QStringLiteral(": ")) &&
+                     messages.front().contains(QStringLiteral("Nothing was changed on the disk")),
+                 qPrintable(output));
         QCOMPARE(readBytes(target), oldBytes);
     }
     // Nothing half-written is left beside the bundle.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("old.bundle")});
+}
+
+void BundleFaults::dialogsStartWhereTheUserCanWrite_data() {
+    QTest::addColumn<bool>("programFolderWritable");
+    QTest::addColumn<bool>("hasDocuments");
+    QTest::newRow("a program folder the user can write to") << true << true;
+    QTest::newRow("an installed program folder: the documents folder") << false << true;
+    QTest::newRow("an installed program folder, no documents folder: home") << false << false;
+}
+
+void BundleFaults::dialogsStartWhereTheUserCanWrite() {
+    QFETCH(bool, programFolderWritable);
+    QFETCH(bool, hasDocuments);
+    const struct passwd* nobody = otherUser();
+    if (::geteuid() == 0 &&
+        (!nobody || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()))
+        QSKIP("needs setpriv and a user 'nobody'");
+
+    ProbeFolder probe;
+    QVERIFY(probe.ready);
+    const QString home = probe.make(QStringLiteral("home"));
+    const QString program = probe.make(QStringLiteral("program"));
+    QVERIFY(!home.isEmpty() && !program.isEmpty());
+    if (hasDocuments)
+        QVERIFY(QDir().mkdir(home + QStringLiteral("/Documents")));
+    if (nobody) {
+        QVERIFY(giveTo(home, nobody));
+        if (programFolderWritable)
+            QVERIFY(giveTo(program, nobody));
+    }
+    QVERIFY(setMode(program, programFolderWritable ? 0755 : 0555));
+
+    const QString output = runProbe(
+        probe.probe, {home, home + QStringLiteral("/a.bundle"), QStringLiteral("1"), program}, 0,
+        nobody);
+    const QString expected = programFolderWritable ? program + QLatin1Char('/')
+                             : hasDocuments        ? home + QStringLiteral("/Documents")
+                                                   : home;
+    QVERIFY2(output.contains(QStringLiteral("folder: ") + expected + QLatin1Char('\n')),
+             qPrintable(output));
 }
 
 QTEST_MAIN(BundleFaults)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTest>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,15 +40,29 @@ struct SavedBundle {
         fixture.messages.shown.clear();
     }
 
-    // Opens `file` through the real button; true when the list and the messages stayed as they
-    // were.
-    bool openLeavesListAlone(const QByteArray& file) {
-        const QString damaged = QDir(fixture.folder()).filePath(QStringLiteral("damaged.bundle"));
-        writeBytes(damaged, file);
-        fixture.fileDialogs.queueFile(damaged);
+    // Opens `file` through the real button. A refusal leaves the list as it was, never calls the
+    // text component, and shows one message naming the file: that message is returned. Anything
+    // else comes back as a note of what went wrong.
+    QString refusal(const QByteArray& file) {
+        const QString refused = QDir(fixture.folder()).filePath(QStringLiteral("refused.bundle"));
+        writeBytes(refused, file);
+        return refusalOf(refused);
+    }
+
+    QString refusalOf(const QString& file) {
+        fixture.messages.shown.clear();
+        RecordingTextComponent component;
+        fixture.fileDialogs.queueFile(file);
         click(fixture.form().Command4);
-        return fixture.form().List2->Entries() == QStringList{QStringLiteral("unsaved work")} &&
-               fixture.messages.shown.isEmpty();
+        if (fixture.form().List2->Entries() != QStringList{QStringLiteral("unsaved work")})
+            return QStringLiteral("<the list changed>");
+        if (!component.calls.isEmpty())
+            return QStringLiteral("<the text component saw %1 lines>").arg(component.calls.size());
+        if (fixture.messages.shown.size() != 1 ||
+            !fixture.messages.shown.front().startsWith(QStringLiteral("Cannot open ") + file +
+                                                       QStringLiteral(": ")))
+            return QStringLiteral("<messages: %1>").arg(fixture.messages.shown.join(" / "));
+        return fixture.messages.shown.front();
     }
 
     bool opens() {
@@ -57,6 +72,22 @@ struct SavedBundle {
                fixture.form().List2->List(0).endsWith(QStringLiteral("secret"));
     }
 };
+
+// What each refusal says, in a few words of its message.
+const QString kDamaged = QStringLiteral("it is not a bundle file, or it is damaged");
+const QString kKeyNotHeld = QStringLiteral("a key that this account does not hold");
+const QString kKeyFileRefused = QStringLiteral("the key file ");
+const QString kTooLarge = QStringLiteral("larger than 64 MiB");
+
+// Where the key id lies in an encrypted file.
+constexpr int kKeyIdOffset = 23;
+constexpr int kKeyIdEnd = kKeyIdOffset + 16;
+
+long peakMemoryKiB() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 QByteArray withByte(QByteArray bytes, int offset, char value) {
     bytes[offset] = value;
@@ -69,11 +100,13 @@ class BundleProtection final : public QObject {
     Q_OBJECT
 
 private slots:
+    void fileSavedByTheFirstReleaseOpens();
     void anotherUsersKeyCannotOpen();
     void everyTruncationIsRefused();
     void everySingleByteFlipIsRefused();
     void unknownVersionOrAlgorithmIsRefused_data();
     void unknownVersionOrAlgorithmIsRefused();
+    void fileOverTheSizeLimitIsRefused_data();
     void fileOverTheSizeLimitIsRefused();
     void badKeyFileIsRefusedAndKept_data();
     void badKeyFileIsRefusedAndKept();
@@ -81,13 +114,39 @@ private slots:
     void damageAnywhereInALargeBundleIsRefused();
 };
 
+// tests/data/saved-by-1.0.bundle was saved through the window of the first release, with the key
+// file below: files saved since then must go on opening.
+void BundleProtection::fileSavedByTheFirstReleaseOpens() {
+    ScopedHome home;
+    QVERIFY(QDir().mkpath(home.keyFolder()));
+    QCOMPARE(::chmod(QFile::encodeName(home.keyFolder()).constData(), 0700), 0);
+    QByteArray key;
+    for (char byte = 0x40; byte < 0x60; ++byte)
+        key += byte;
+    writeBytes(home.keyFile(), key);
+    QCOMPARE(::chmod(QFile::encodeName(home.keyFile()).constData(), 0600), 0);
+
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    fixture.fileDialogs.queueFile(QStringLiteral(QUELLMARK_TEST_DATA_DIR "/saved-by-1.0.bundle"));
+    click(form.Command16);
+
+    QStringList expected;
+    for (int i = 0; i < 3; ++i)
+        expected << QStringLiteral("http://example.com/site/00000%1").arg(i) + QChar(0xAC) +
+                        QStringLiteral("someone") + QChar(0xAC) + QStringLiteral("pass-%1").arg(i);
+    QCOMPARE(form.List4->Entries(), expected);
+    QVERIFY(fixture.messages.shown.isEmpty());
+}
+
 void BundleProtection::anotherUsersKeyCannotOpen() {
     ScopedHome home;
     SavedBundle saved;
     QVERIFY(saved.bytes.size() > 0);
     {
         ScopedHome otherUser;
-        QVERIFY(saved.openLeavesListAlone(saved.bytes));
+        const QString refusal = saved.refusal(saved.bytes);
+        QVERIFY2(refusal.contains(kKeyNotHeld), qPrintable(refusal));
         // Looking for a key never makes one.
         QVERIFY(!QFileInfo::exists(otherUser.keyFile()));
     }
@@ -99,8 +158,10 @@ void BundleProtection::everyTruncationIsRefused() {
     SavedBundle saved;
     // Length 0 is an empty file, which is plain bundle text with no lines.
     for (int length = 1; length < saved.bytes.size(); ++length) {
-        if (!saved.openLeavesListAlone(saved.bytes.left(length)))
-            QFAIL(qPrintable(QStringLiteral("truncation to %1 bytes was read").arg(length)));
+        const QString refusal = saved.refusal(saved.bytes.left(length));
+        if (!refusal.contains(kDamaged))
+            QFAIL(
+                qPrintable(QStringLiteral("truncation to %1 bytes: %2").arg(length).arg(refusal)));
     }
     QVERIFY(saved.opens());
 }
@@ -111,8 +172,11 @@ void BundleProtection::everySingleByteFlipIsRefused() {
     for (int offset = 0; offset < saved.bytes.size(); ++offset) {
         for (const char mask : {'\x01', '\x80'}) {
             const QByteArray flipped = withByte(saved.bytes, offset, saved.bytes[offset] ^ mask);
-            if (!saved.openLeavesListAlone(flipped))
-                QFAIL(qPrintable(QStringLiteral("flip at byte %1 was read").arg(offset)));
+            // Another key id names a key this account does not hold; anything else is damage.
+            const bool inKeyId = offset >= kKeyIdOffset && offset < kKeyIdEnd;
+            const QString refusal = saved.refusal(flipped);
+            if (!refusal.contains(inKeyId ? kKeyNotHeld : kDamaged))
+                QFAIL(qPrintable(QStringLiteral("flip at byte %1: %2").arg(offset).arg(refusal)));
         }
     }
     QVERIFY(saved.opens());
@@ -132,19 +196,33 @@ void BundleProtection::unknownVersionOrAlgorithmIsRefused() {
     QFETCH(char, value);
     ScopedHome home;
     SavedBundle saved;
-    QVERIFY(saved.openLeavesListAlone(withByte(saved.bytes, offset, value)));
+    const QString refusal = saved.refusal(withByte(saved.bytes, offset, value));
+    QVERIFY2(refusal.contains(kDamaged), qPrintable(refusal));
+}
+
+void BundleProtection::fileOverTheSizeLimitIsRefused_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("encrypted, one byte over") << QByteArray() << kMaxBundleFileBytes + 1;
+    QTest::newRow("encrypted, 4 GiB") << QByteArray() << (qint64(4) << 30);
+    QTest::newRow("plain text, 4 GiB")
+        << QByteArray("http://example.com/\r\n") << (qint64(4) << 30);
 }
 
 void BundleProtection::fileOverTheSizeLimitIsRefused() {
+    QFETCH(QByteArray, start);
+    QFETCH(qint64, size);
     ScopedHome home;
     SavedBundle saved;
     const QString huge = QDir(saved.fixture.folder()).filePath(QStringLiteral("huge.bundle"));
-    writeBytes(huge, saved.bytes);
-    // Sparse: costs no disk, and must be refused without being read.
-    QVERIFY(QFile::resize(huge, kMaxProtectedBundleBytes + 1));
-    saved.fixture.fileDialogs.queueFile(huge);
-    click(saved.fixture.form().Command4);
-    QCOMPARE(saved.fixture.form().List2->Entries(), QStringList{QStringLiteral("unsaved work")});
+    writeBytes(huge, start.isEmpty() ? saved.bytes : start);
+    // Sparse: costs no disk, and must be refused from its size without being read.
+    QVERIFY(QFile::resize(huge, size));
+    const long peakBefore = peakMemoryKiB();
+
+    const QString refusal = saved.refusalOf(huge);
+    QVERIFY2(refusal.contains(kTooLarge), qPrintable(refusal));
+    QVERIFY(peakMemoryKiB() - peakBefore < 16 * 1024);
 }
 
 void BundleProtection::badKeyFileIsRefusedAndKept_data() {
@@ -180,14 +258,20 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
     }
     const QFileInfo before(key);
 
-    QVERIFY(saved.openLeavesListAlone(saved.bytes));
+    const QString refusal = saved.refusal(saved.bytes);
+    QVERIFY2(refusal.contains(kKeyFileRefused + QDir::toNativeSeparators(key)),
+             qPrintable(refusal));
 
-    // A save neither writes nor replaces the key.
+    // A save neither writes nor replaces the key, and says which file to mend.
     const QString next = QDir(saved.fixture.folder()).filePath(QStringLiteral("next.bundle"));
+    saved.fixture.messages.shown.clear();
     saved.fixture.fileDialogs.queueFile(next);
     click(saved.fixture.form().Command5);
     QVERIFY(!QFileInfo::exists(next));
-    QVERIFY(saved.fixture.messages.shown.isEmpty());
+    QCOMPARE(saved.fixture.messages.shown.size(), 1);
+    QVERIFY2(saved.fixture.messages.shown.front().startsWith(QStringLiteral("Cannot save ") + next +
+                                                             QStringLiteral(": the key file ")),
+             qPrintable(saved.fixture.messages.shown.front()));
     const QFileInfo after(key);
     QCOMPARE(after.isSymLink(), before.isSymLink());
     QCOMPARE(after.isDir(), before.isDir());
@@ -207,11 +291,12 @@ void BundleProtection::keyFileOfAnotherOwnerIsRefused() {
     SavedBundle saved;
     QCOMPARE(::chown(QFile::encodeName(home.keyFile()).constData(), nobody->pw_uid, nobody->pw_gid),
              0);
-    QVERIFY(saved.openLeavesListAlone(saved.bytes));
+    const QString refusal = saved.refusal(saved.bytes);
+    QVERIFY2(refusal.contains(kKeyFileRefused), qPrintable(refusal));
 }
 
-// A bundle longer than one open reads is turned back while its lines are read, and only as far as
-// they are needed; yet damage anywhere, even past the last line read, leaves the list alone.
+// Damage anywhere in a large bundle, even past the last line that reading would take, leaves the
+// list alone.
 void BundleProtection::damageAnywhereInALargeBundleIsRefused() {
     ScopedHome home;
     QStringList entries;
@@ -224,9 +309,11 @@ void BundleProtection::damageAnywhereInALargeBundleIsRefused() {
     QVERIFY(size > 1024 * 1024);
     for (const qsizetype offset : {qsizetype(100), size / 2, size - 40, size - 1}) {
         const QByteArray flipped = withByte(saved.bytes, int(offset), saved.bytes[offset] ^ 0x01);
-        if (!saved.openLeavesListAlone(flipped))
-            QFAIL(qPrintable(QStringLiteral("flip at byte %1 was read").arg(offset)));
+        const QString refusal = saved.refusal(flipped);
+        if (!refusal.contains(kDamaged))
+            QFAIL(qPrintable(QStringLiteral("flip at byte %1: %2").arg(offset).arg(refusal)));
     }
+    saved.fixture.messages.shown.clear();
     saved.fixture.fileDialogs.queueFile(saved.path);
     click(saved.fixture.form().Command4);
     QCOMPARE(saved.fixture.form().List2->ListCount(), 30001);

@@ -28,7 +28,7 @@ void addCorpusRows(const QString& target) {
 
 // Every seed runs through the entry function of its fuzz target, whose own checks abort on a
 // broken rule. The seeds' names say what the open path must make of them: "protected-*" seeds are
-// made with the fuzzers' test key and must be turned back, "refused-*" ones must not.
+// made with the fuzzers' test key and must decrypt, "refused-*" ones must not.
 class FuzzCorpus final : public QObject {
     Q_OBJECT
 

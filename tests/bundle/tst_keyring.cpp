@@ -197,9 +197,19 @@ Q_DECLARE_METATYPE(Session)
     QCOMPARE((output).messages(),                                                                  \
              QStringList{QStringLiteral("File ") + (file) + QStringLiteral(" saved!")})
 
-#define EXPECT_NOT_SAVED(output, file)                                                             \
+// One message that names the file and says, in these words among others, why.
+#define EXPECT_TOLD(output, start, words)                                                          \
     do {                                                                                           \
-        QCOMPARE((output).messages(), QStringList());                                              \
+        const QStringList shown = (output).messages();                                             \
+        QCOMPARE(shown.size(), 1);                                                                 \
+        QVERIFY2(shown.front().startsWith(start) && shown.front().contains(words),                 \
+                 qPrintable(shown.front()));                                                       \
+    } while (false)
+
+#define EXPECT_NOT_SAVED(output, file, words)                                                      \
+    do {                                                                                           \
+        EXPECT_TOLD(output, QStringLiteral("Cannot save ") + (file) + QStringLiteral(": "),        \
+                    words);                                                                        \
         QVERIFY(!QFile::exists(file));                                                             \
     } while (false)
 
@@ -209,10 +219,11 @@ Q_DECLARE_METATYPE(Session)
         QCOMPARE((output).messages(), QStringList());                                              \
     } while (false)
 
-#define EXPECT_NOT_OPENED(output)                                                                  \
+#define EXPECT_NOT_OPENED(output, file, words)                                                     \
     do {                                                                                           \
         QCOMPARE((output).entries(), kBefore);                                                     \
-        QCOMPARE((output).messages(), QStringList());                                              \
+        EXPECT_TOLD(output, QStringLiteral("Cannot open ") + (file) + QStringLiteral(": "),        \
+                    words);                                                                        \
     } while (false)
 
 class Keyring final : public QObject {
@@ -404,8 +415,13 @@ void Keyring::noNewKeyWhileOneMayExist() {
         firstActions + QStringList{QStringLiteral("open"), old, QStringLiteral("save"), fresh});
     const ActionOutput& opened = blocked.actions[firstActions.size()];
     const ActionOutput& saved = blocked.actions[firstActions.size() + 1];
-    EXPECT_NOT_OPENED(opened);
-    EXPECT_NOT_SAVED(saved, fresh);
+    if (keyAt == KeyAt::Keyring) {
+        EXPECT_NOT_OPENED(opened, old, QStringLiteral("Unlock your keyring"));
+        EXPECT_NOT_SAVED(saved, fresh, QStringLiteral("Unlock your keyring and save again"));
+    } else {
+        EXPECT_NOT_OPENED(opened, old, QStringLiteral("the key file ") + user.keyFile());
+        EXPECT_NOT_SAVED(saved, fresh, QStringLiteral("the key file ") + user.keyFile());
+    }
     QVERIFY2(opened.elapsedMs < kLongerThanAnyBoundedWait,
              qPrintable(QString::number(opened.elapsedMs)));
     QVERIFY2(saved.elapsedMs < kLongerThanAnyBoundedWait,
@@ -430,7 +446,7 @@ void Keyring::keyRemovedFromTheKeyring() {
     RUN(after, user, Session::Unlocked, QStringLiteral("remove-keys"), QStringLiteral("open"),
         bundle, QStringLiteral("keys"));
     QCOMPARE(after.actions[0].lines, QStringList{QStringLiteral("removed")});
-    EXPECT_NOT_OPENED(after.actions[1]);
+    EXPECT_NOT_OPENED(after.actions[1], bundle, QStringLiteral("this account does not hold"));
     QCOMPARE(after.actions[2].keyring(), QStringList());
     QCOMPARE(after.actions[2].keyFile(), QStringList{QStringLiteral("none")});
 }

@@ -133,28 +133,41 @@ void PlainBundles::readingStopsPastTheLimit() {
 
 void PlainBundles::fileThatCannotBeOpenedChangesNothing_data() {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing file") << QStringLiteral("missing.bundle");
-    QTest::newRow("a folder") << QStringLiteral("folder.bundle");
-    QTest::newRow("a FIFO, which must not hang") << QStringLiteral("fifo.bundle");
-    QTest::newRow("empty name") << QString();
+    QTest::addColumn<QString>("told");
+    const QString cannotRead = QStringLiteral("Check the file's name and that you may read it");
+    const QString notABundle = QStringLiteral("it is not a bundle file, or it is damaged");
+    QTest::newRow("missing file") << QStringLiteral("missing.bundle") << cannotRead;
+    QTest::newRow("a folder") << QStringLiteral("folder.bundle") << cannotRead;
+    QTest::newRow("a FIFO, which must not hang") << QStringLiteral("fifo.bundle") << notABundle;
+    QTest::newRow("empty name") << QString() << cannotRead;
+    QTest::newRow("a NUL among the first bytes") << QStringLiteral("nul.bundle") << notABundle;
+    QTest::newRow("UTF-16 text") << QStringLiteral("utf16.bundle") << notABundle;
 }
 
 void PlainBundles::fileThatCannotBeOpenedChangesNothing() {
     QFETCH(QString, name);
+    QFETCH(QString, told);
     ScopedHome home;
     FormFixture fixture;
     Form1& form = fixture.open();
     QVERIFY(QDir(fixture.folder()).mkdir(QStringLiteral("folder.bundle")));
     QCOMPARE(::mkfifo(QFile::encodeName(fixture.folder() + "/fifo.bundle").constData(), 0600), 0);
+    fixture.writeFile(QStringLiteral("nul.bundle"), QByteArray("A\r\nB\0C\r\n", 8));
+    fixture.writeFile(QStringLiteral("utf16.bundle"), QByteArray("A\0\r\0\n\0", 6));
     form.List2->AddItem(QStringLiteral("kept"));
 
     RecordingTextComponent component;
-    fixture.fileDialogs.queueFile(name.isEmpty() ? name : QDir(fixture.folder()).filePath(name));
+    const QString path = name.isEmpty() ? name : QDir(fixture.folder()).filePath(name);
+    fixture.fileDialogs.queueFile(path);
     click(form.Command4);
 
     QCOMPARE(form.List2->Entries(), QStringList{QStringLiteral("kept")});
     QVERIFY(component.calls.isEmpty());
-    QVERIFY(fixture.messages.shown.isEmpty());
+    QCOMPARE(fixture.messages.shown.size(), 1);
+    const QString message = fixture.messages.shown.front();
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot open ") + path + QStringLiteral(": ")) &&
+                 message.contains(told),
+             qPrintable(message));
 }
 
 void PlainBundles::componentThatCannotBeCreatedEndsBeforeTheDialog() {
@@ -169,7 +182,8 @@ void PlainBundles::componentThatCannotBeCreatedEndsBeforeTheDialog() {
 
     QVERIFY(fixture.fileDialogs.shown.empty());
     QCOMPARE(form.List2->Entries(), QStringList{QStringLiteral("kept")});
-    QVERIFY(fixture.messages.shown.isEmpty());
+    QCOMPARE(fixture.messages.shown.size(), 1);
+    QVERIFY(fixture.messages.shown.front().startsWith(QStringLiteral("Cannot open bundles: ")));
 }
 
 QTEST_MAIN(PlainBundles)

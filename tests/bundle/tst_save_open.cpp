@@ -48,6 +48,7 @@ private slots:
     void nothingToSave();
     void cancelledSaveWritesNothing();
     void unrepresentableCharacterWritesNothing();
+    void saveIntoAFolderThatIsGoneIsTold();
 };
 
 void SaveOpen::roundTripBetweenWorkspaces_data() {
@@ -100,7 +101,7 @@ void SaveOpen::savedFileHoldsExactlyTheBundleTextProtected() {
 
     const QByteArray file = readBytes(path);
     QVERIFY(file.startsWith(QByteArray("\0Quellmark bundle v1\r\n", 22)));
-    QCOMPARE(unprotectedText(file), QByteArray("A\r\nB\xACu\xACp\r\nC\r\n"));
+    QCOMPARE(decryptedText(file), QByteArray("A\r\nB\xACu\xACp\r\nC\r\n"));
     QCOMPARE(modeOf(path), mode_t(0600));
 }
 
@@ -132,7 +133,7 @@ void SaveOpen::passwordNeverReachesTheDiskAndEachSaveDiffers() {
     QVERIFY(one != two);
     QCOMPARE(one.left(22 + 1 + 16), two.left(22 + 1 + 16));
     QVERIFY(one.mid(22 + 1 + 16, 24) != two.mid(22 + 1 + 16, 24));
-    QCOMPARE(unprotectedText(one), unprotectedText(two));
+    QCOMPARE(decryptedText(one), decryptedText(two));
 }
 
 void SaveOpen::saveReplacesAnExistingFileWithoutAsking() {
@@ -150,7 +151,7 @@ void SaveOpen::saveReplacesAnExistingFileWithoutAsking() {
 
     QCOMPARE(fixture.messages.shown,
              QStringList{QStringLiteral("File ") + path + QStringLiteral(" saved!")});
-    QCOMPARE(unprotectedText(readBytes(path)), QByteArray("only\r\n"));
+    QCOMPARE(decryptedText(readBytes(path)), QByteArray("only\r\n"));
     QCOMPARE(modeOf(path), mode_t(0600));
     QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("no extension")}); // no temporary file left behind
@@ -253,6 +254,24 @@ void SaveOpen::unrepresentableCharacterWritesNothing() {
              QStringList{QStringLiteral(
                  "Cannot save: an entry holds characters that a bundle file cannot store!")});
     QCOMPARE(readBytes(path), QByteArray("kept\r\n"));
+}
+
+void SaveOpen::saveIntoAFolderThatIsGoneIsTold() {
+    ScopedHome home;
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    fill(form.List4, kEntries);
+    const QString path = QDir(fixture.folder()).filePath(QStringLiteral("gone/keep.bundle"));
+    fixture.fileDialogs.queueFile(path);
+    click(form.Command17);
+
+    QCOMPARE(fixture.messages.shown.size(), 1);
+    const QString message = fixture.messages.shown.front();
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot save ") + path + QStringLiteral(": ")) &&
+                 message.contains(QStringLiteral("Nothing was changed on the disk")),
+             qPrintable(message));
+    QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
+    QCOMPARE(form.List4->Entries(), kEntries);
 }
 
 QTEST_MAIN(SaveOpen)

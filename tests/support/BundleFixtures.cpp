@@ -73,10 +73,10 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
         qFatal("cannot write test file %s", qPrintable(path));
 }
 
-QByteArray unprotectedText(const QByteArray& file) {
-    const std::optional<SecretBytes> text = unprotectBundle(file, userKeyStore());
+QByteArray decryptedText(const QByteArray& file) {
+    const Expected<SecretBytes, DecryptError> text = decryptBundle(file, userKeyStore());
     if (!text)
-        return kNotTurnedBack;
+        return kNotDecrypted;
     return QByteArray(reinterpret_cast<const char*>(text->data()),
                       static_cast<qsizetype>(text->size()));
 }

@@ -47,9 +47,9 @@ private:
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 
-// The bundle text of a protected file, turned back with the key of the current home, or
-// kNotTurnedBack.
-inline const QByteArray kNotTurnedBack = "<cannot be turned back>";
-QByteArray unprotectedText(const QByteArray& file);
+// The bundle text of an encrypted file, decrypted with the key of the current home, or
+// kNotDecrypted.
+inline const QByteArray kNotDecrypted = "<cannot be decrypted>";
+QByteArray decryptedText(const QByteArray& file);
 
 } // namespace quellmark::testing

@@ -1,0 +1,134 @@
+#include "bundle/BundleFileReader.h"
+
+#include "bundle/BundleProtection.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quellmark {
+namespace {
+
+// Plain text holds no NUL byte; a file with one this early is some other kind of file (a picture,
+// an archive, UTF-16 text), and reading it as entries would fill the list with rubbish.
+constexpr qsizetype kPlainTextProbeBytes = 8000;
+
+OpenError cannotRead(int error) {
+    return OpenError{OpenFailure::CannotRead, qt_error_string(error)};
+}
+
+OpenError fromDecryptError(const DecryptError& error) {
+    switch (error.failure) {
+    case DecryptFailure::NotAuthentic:
+        break;
+    case DecryptFailure::NoMemory:
+        return OpenError{OpenFailure::NoMemory, {}};
+    case DecryptFailure::NoKey:
+        switch (error.key) {
+        case KeyFailure::KeyringLocked:
+            return OpenError{OpenFailure::KeyringLocked, {}};
+        case KeyFailure::KeyFileRefused:
+            return OpenError{OpenFailure::KeyFileRefused, {}};
+        case KeyFailure::NotHeld:
+        case KeyFailure::CannotKeep:
+            return OpenError{OpenFailure::KeyNotHeld, {}};
+        }
+        break;
+    }
+    return OpenError{OpenFailure::NotABundle, {}};
+}
+
+bool isEncrypted(QByteArrayView file) {
+    return isEncryptedBundle(file.first(std::min(file.size(), kEncryptedSignatureBytes)));
+}
+
+bool isPlainText(QByteArrayView file) {
+    return !file.first(std::min(file.size(), kPlainTextProbeBytes)).contains('\0');
+}
+
+// Closes a descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Reads exactly `size` bytes from the start, or fails with the system's error (EIO for a file
+// that shrank while it was read).
+int readWhole(int fd, unsigned char* into, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace
+
+Expected<SecretBytes, OpenError> bundleTextOf(QByteArrayView file, KeyStore& keys) {
+    if (file.size() > kMaxBundleFileBytes)
+        return unexpected(OpenError{OpenFailure::TooLarge, {}});
+    if (!isEncrypted(file)) {
+        if (!isPlainText(file))
+            return unexpected(OpenError{OpenFailure::NotABundle, {}});
+        SecretBytes text(static_cast<std::size_t>(file.size()));
+        if (!text.isValid())
+            return unexpected(OpenError{OpenFailure::NoMemory, {}});
+        std::memcpy(text.data(), file.data(), static_cast<std::size_t>(file.size()));
+        return text;
+    }
+    Expected<SecretBytes, DecryptError> text = decryptBundle(file, keys);
+    if (!text)
+        return unexpected(fromDecryptError(text.error()));
+    return std::move(*text);
+}
+
+Expected<SecretBytes, OpenError> readBundleText(const QString& path, KeyStore& keys) {
+    if (path.isEmpty())
+        return unexpected(cannotRead(ENOENT));
+    // Without blocking: the name typed into the dialog may be a FIFO or a device, which must not
+    // hang the window or be read without end.
+    const Descriptor file{
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (file.fd < 0)
+        return unexpected(cannotRead(errno));
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        return unexpected(cannotRead(errno));
+    if (S_ISDIR(info.st_mode))
+        return unexpected(cannotRead(EISDIR));
+    if (!S_ISREG(info.st_mode))
+        return unexpected(OpenError{OpenFailure::NotABundle, {}});
+    // From the size alone: a file of gigabytes is never read into memory.
+    if (info.st_size > kMaxBundleFileBytes)
+        return unexpected(OpenError{OpenFailure::TooLarge, {}});
+
+    // Encrypted or not, the bytes may be the bundle text itself, so they go to secure memory.
+    const auto size = static_cast<std::size_t>(info.st_size);
+    SecretBytes bytes(size);
+    if (!bytes.isValid())
+        return unexpected(OpenError{OpenFailure::NoMemory, {}});
+    if (const int error = readWhole(file.fd, bytes.data(), size); error != 0)
+        return unexpected(cannotRead(error));
+    const QByteArrayView view(reinterpret_cast<const char*>(bytes.data()),
+                              static_cast<qsizetype>(size));
+    if (isEncrypted(view))
+        return bundleTextOf(view, keys);
+    if (!isPlainText(view))
+        return unexpected(OpenError{OpenFailure::NotABundle, {}});
+    return bytes;
+}
+
+} // namespace quellmark

@@ -1,0 +1,97 @@
+#include "bundle/BundleMessages.h"
+
+#include "bundle/KeyFileStore.h"
+
+#include <QDir>
+
+namespace quellmark {
+namespace {
+
+QString keyFile() {
+    return QDir::toNativeSeparators(KeyFileStore::keyFilePath());
+}
+
+QString keyFileRules() {
+    return QStringLiteral("it must belong to you, be readable by you alone (mode 600) and hold "
+                          "one key");
+}
+
+// The system's words end without a full stop; ours follow them.
+QString withoutFullStop(QString reason) {
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
+
+} // namespace
+
+QString openFailureMessage(const QString& path, const OpenError& error) {
+    const QString file = QStringLiteral("Cannot open ") + path + QStringLiteral(": ");
+    switch (error.failure) {
+    case OpenFailure::CannotRead:
+        return file + withoutFullStop(error.reason) +
+               QStringLiteral(". Check the file's name and that you may read it, then open it "
+                              "again.");
+    case OpenFailure::TooLarge:
+        return file + QStringLiteral("it is larger than 64 MiB, far larger than any bundle. "
+                                     "Choose a bundle file.");
+    case OpenFailure::NotABundle:
+        return file + QStringLiteral("it is not a bundle file, or it is damaged. Open another "
+                                     "bundle, or a backup copy of this one.");
+    case OpenFailure::KeyNotHeld:
+        return file + QStringLiteral("it was saved under a key that this account does not hold. "
+                                     "Open it in the account that saved it, or bring that "
+                                     "account's bundle key back from a backup.");
+    case OpenFailure::KeyringLocked:
+        return file + QStringLiteral("the keyring that holds its key is locked or did not answer. "
+                                     "Unlock your keyring and open the file again.");
+    case OpenFailure::KeyFileRefused:
+        return file + QStringLiteral("the key file ") + keyFile() +
+               QStringLiteral(" cannot be used: ") + keyFileRules() +
+               QStringLiteral(". Mend it, then open the file again.");
+    case OpenFailure::NoMemory:
+        break;
+    }
+    return file + QStringLiteral("there is not enough memory to read it safely. Close other "
+                                 "programs and open it again.");
+}
+
+QString saveFailureMessage(const QString& path, SaveFailure failure, const QString& reason) {
+    const QString file = QStringLiteral("Cannot save ") + path + QStringLiteral(": ");
+    switch (failure) {
+    case SaveFailure::Unrepresentable:
+        return QStringLiteral(
+            "Cannot save: an entry holds characters that a bundle file cannot store!");
+    case SaveFailure::WriteRefused:
+        return file + withoutFullStop(reason) +
+               QStringLiteral(". Nothing was changed on the disk. Choose a folder you may write "
+                              "to, on a disk with room, and save again.");
+    case SaveFailure::KeyringLocked:
+        return file + QStringLiteral("your keyring is locked or did not answer, so there is no key "
+                                     "to protect the bundle with. Unlock your keyring and save "
+                                     "again.");
+    case SaveFailure::KeyFileRefused:
+        return file + QStringLiteral("the key file ") + keyFile() +
+               QStringLiteral(" cannot be used: ") + keyFileRules() +
+               QStringLiteral(". Mend it, then save again.");
+    case SaveFailure::CannotKeepKey:
+        return file + QStringLiteral("no key to protect the bundle with could be kept, in your "
+                                     "keyring or in ") +
+               keyFile() +
+               QStringLiteral(". Check that you may write to that folder, then save again.");
+    case SaveFailure::TooLarge:
+        return file + QStringLiteral("the bundle would be larger than 64 MiB, more than a bundle "
+                                     "file may hold. Delete some entries and save again.");
+    case SaveFailure::NoMemory:
+        break;
+    }
+    return file + QStringLiteral("there is not enough memory to protect the bundle. Close other "
+                                 "programs and save again.");
+}
+
+QString textComponentMissingMessage() {
+    return QStringLiteral("Cannot open bundles: the text component could not be started. Install "
+                          "Quellmark again.");
+}
+
+} // namespace quellmark

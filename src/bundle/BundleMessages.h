@@ -1,0 +1,27 @@
+#pragma once
+
+#include "bundle/BundleFileReader.h"
+
+#include <QString>
+
+namespace quellmark {
+
+enum class SaveFailure {
+    Unrepresentable, // an entry holds a character that Windows-1252 cannot store
+    WriteRefused,   // the system refused the write; the reason says why
+    KeyringLocked,  // no key file, and the keyring is locked or gave no answer
+    KeyFileRefused, // the key file is there but refused
+    CannotKeepKey,  // no key existed, and a new one could not be kept
+    TooLarge,       // the encrypted file would pass kMaxBundleFileBytes
+    NoMemory,       // no secure memory for the text
+};
+
+// What the user is told when a file cannot be opened or saved: which file, what went wrong, and
+// what to do about it. The list and every file stay as they were in each case.
+QString openFailureMessage(const QString& path, const OpenError& error);
+QString saveFailureMessage(const QString& path, SaveFailure failure, const QString& reason = {});
+
+// When no open can begin at all, before any file is chosen.
+QString textComponentMissingMessage();
+
+} // namespace quellmark
