@@ -115,20 +115,31 @@ Expected<SecretBytes, OpenError> readBundleText(const QString& path, KeyStore& k
     if (info.st_size > kMaxBundleFileBytes)
         return unexpected(OpenError{OpenFailure::TooLarge, {}});
 
-    // Encrypted or not, the bytes may be the bundle text itself, so they go to secure memory.
     const auto size = static_cast<std::size_t>(info.st_size);
-    SecretBytes bytes(size);
-    if (!bytes.isValid())
-        return unexpected(OpenError{OpenFailure::NoMemory, {}});
-    if (const int error = readWhole(file.fd, bytes.data(), size); error != 0)
+    unsigned char start[kEncryptedSignatureBytes] = {};
+    const std::size_t startSize = std::min(size, sizeof start);
+    if (const int error = readWhole(file.fd, start, startSize); error != 0)
         return unexpected(cannotRead(error));
-    const QByteArrayView view(reinterpret_cast<const char*>(bytes.data()),
-                              static_cast<qsizetype>(size));
-    if (isEncrypted(view))
-        return bundleTextOf(view, keys);
-    if (!isPlainText(view))
+    if (isEncrypted(QByteArrayView(reinterpret_cast<const char*>(start),
+                                   static_cast<qsizetype>(startSize)))) {
+        // Ciphertext is no secret: ordinary memory, and only its text goes to secure memory.
+        QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+        if (const int error =
+                readWhole(file.fd, reinterpret_cast<unsigned char*>(bytes.data()), size);
+            error != 0)
+            return unexpected(cannotRead(error));
+        return bundleTextOf(bytes, keys);
+    }
+    // Plain bundle text is the secret itself.
+    SecretBytes text(size);
+    if (!text.isValid())
+        return unexpected(OpenError{OpenFailure::NoMemory, {}});
+    if (const int error = readWhole(file.fd, text.data(), size); error != 0)
+        return unexpected(cannotRead(error));
+    if (!isPlainText(QByteArrayView(reinterpret_cast<const char*>(text.data()),
+                                    static_cast<qsizetype>(size))))
         return unexpected(OpenError{OpenFailure::NotABundle, {}});
-    return bytes;
+    return text;
 }
 
 } // namespace quellmark

@@ -75,8 +75,9 @@ QString saveFailureMessage(const QString& path, SaveFailure failure, const QStri
                QStringLiteral(" cannot be used: ") + keyFileRules() +
                QStringLiteral(". Mend it, then save again.");
     case SaveFailure::CannotKeepKey:
-        return file + QStringLiteral("no key to protect the bundle with could be kept, in your "
-                                     "keyring or in ") +
+        return file +
+               QStringLiteral("no key to protect the bundle with could be kept, in your "
+                              "keyring or in ") +
                keyFile() +
                QStringLiteral(". Check that you may write to that folder, then save again.");
     case SaveFailure::TooLarge:

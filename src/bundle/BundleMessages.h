@@ -8,12 +8,12 @@ namespace quellmark {
 
 enum class SaveFailure {
     Unrepresentable, // an entry holds a character that Windows-1252 cannot store
-    WriteRefused,   // the system refused the write; the reason says why
-    KeyringLocked,  // no key file, and the keyring is locked or gave no answer
-    KeyFileRefused, // the key file is there but refused
-    CannotKeepKey,  // no key existed, and a new one could not be kept
-    TooLarge,       // the encrypted file would pass kMaxBundleFileBytes
-    NoMemory,       // no secure memory for the text
+    WriteRefused,    // the system refused the write; the reason says why
+    KeyringLocked,   // no key file, and the keyring is locked or gave no answer
+    KeyFileRefused,  // the key file is there but refused
+    CannotKeepKey,   // no key existed, and a new one could not be kept
+    TooLarge,        // the encrypted file would pass kMaxBundleFileBytes
+    NoMemory,        // no secure memory for the text
 };
 
 // What the user is told when a file cannot be opened or saved: which file, what went wrong, and

@@ -6,9 +6,7 @@
 namespace quellmark {
 
 // The reason a step failed, wrapped so that it cannot be mistaken for a value.
-template <typename E> struct Unexpected {
-    E error;
-};
+template <typename E> struct Unexpected { E error; };
 
 template <typename E> Unexpected<E> unexpected(E error) {
     return Unexpected<E>{std::move(error)};
