@@ -1,6 +1,6 @@
 #include "bundle/SecretServiceStore.h"
 
-#include "bundle/BoundedTask.h"
+#include "bundle/BoundedCall.h"
 
 #include <libsecret/secret.h>
 #include <memory>
@@ -198,164 +198,136 @@ bool anyCollectionLocked(SecretService* service) {
     return false;
 }
 
-// One conversation with the keyring on a worker thread; the cancellable stops its D-Bus calls
-// when the caller stops waiting.
-class KeyringTask : public BoundedTask {
-public:
-    KeyringTask()
-        : m_cancellable(g_cancellable_new()) {}
-    void run() final { converse(m_cancellable.get()); }
-    void cancel() final { g_cancellable_cancel(m_cancellable.get()); }
+// One conversation with the keyring on a worker thread, within kKeyringCallBound; empty when it did
+// not end in time. The cancellable stops its D-Bus calls once the caller stops waiting.
+template <typename Result>
+std::optional<Result> converse(std::function<Result(GCancellable*)> conversation) {
+    struct Shared {
+        ObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+        std::optional<Result> result;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const bool ended = runWithin(
+        [shared, conversation = std::move(conversation)] {
+            shared->result.emplace(conversation(shared->cancellable.get()));
+        },
+        [shared] { g_cancellable_cancel(shared->cancellable.get()); }, kKeyringCallBound);
+    if (!ended)
+        return std::nullopt;
+    return std::move(shared->result);
+}
 
-protected:
-    virtual void converse(GCancellable* cancellable) = 0;
+KeyResult findIn(const KeyId& id, GCancellable* cancellable) {
+    const OpenedService opened =
+        openService(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
+                                                    SECRET_SERVICE_LOAD_COLLECTIONS),
+                    cancellable);
+    if (opened.reach == Reach::Absent)
+        return unexpected(KeyFailure::NotHeld);
+    if (opened.reach != Reach::Open)
+        return unexpected(KeyFailure::KeyringLocked);
+    const Attributes attributes = attributesFor(id);
+    ItemSearch search = searchItems(opened.service.get(), attributes.get(), cancellable);
+    if (!search.answered)
+        return unexpected(KeyFailure::KeyringLocked);
+    if (search.oldest && search.oldest->id() == id)
+        return std::move(*search.oldest);
+    // GNOME Keyring lists no items of a locked keyring at all.
+    if (search.unreadable || anyCollectionLocked(opened.service.get()))
+        return unexpected(KeyFailure::KeyringLocked);
+    return unexpected(KeyFailure::NotHeld);
+}
 
-private:
-    ObjectPtr<GCancellable> m_cancellable;
-};
+KeyringSurvey surveyIn(GCancellable* cancellable) {
+    const OpenedService opened =
+        openService(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
+                                                    SECRET_SERVICE_LOAD_COLLECTIONS),
+                    cancellable);
+    if (opened.reach == Reach::Absent)
+        return {KeyringState::NoKeyring, std::nullopt};
+    if (opened.reach != Reach::Open)
+        return {};
+    SecretService* service = opened.service.get();
 
-class FindTask final : public KeyringTask {
-public:
-    explicit FindTask(const KeyId& id)
-        : m_id(id) {}
-    std::optional<BundleKey> found;
-    // Whether the key may be in the keyring out of sight, rather than certainly not there.
-    bool undecided = true;
+    const Attributes attributes = anyOfOurs();
+    ItemSearch search = searchItems(service, attributes.get(), cancellable);
+    if (!search.answered)
+        return {};
+    // Using a key that exists is always safe, whatever else the keyring holds.
+    if (search.oldest)
+        return {KeyringState::HasKey, std::move(search.oldest)};
+    // A key of ours that cannot be read, or a locked keyring that may hold one out of sight
+    // (GNOME Keyring lists no items of a locked keyring at all): nothing here may lead to a new
+    // key.
+    if (search.unreadable || anyCollectionLocked(service))
+        return {};
 
-private:
-    void converse(GCancellable* cancellable) override {
-        const OpenedService opened =
-            openService(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
-                                                        SECRET_SERVICE_LOAD_COLLECTIONS),
-                        cancellable);
-        if (opened.reach == Reach::Absent)
-            undecided = false;
-        if (opened.reach != Reach::Open)
-            return;
-        const Attributes attributes = attributesFor(m_id);
-        ItemSearch search = searchItems(opened.service.get(), attributes.get(), cancellable);
-        if (!search.answered)
-            return;
-        if (search.oldest && search.oldest->id() == m_id) {
-            found = std::move(search.oldest);
-            undecided = false;
-            return;
-        }
-        // GNOME Keyring lists no items of a locked keyring at all.
-        undecided = search.unreadable || anyCollectionLocked(opened.service.get());
-    }
+    GError* raw = nullptr;
+    const ObjectPtr<SecretCollection> defaultKeyring(secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &raw));
+    const ErrorPtr error(raw);
+    if (error)
+        return {};
+    // No keyring to save into, and nothing locked that could hide a key.
+    if (!defaultKeyring)
+        return {KeyringState::NoKeyring, std::nullopt};
+    if (!secret_collection_get_locked(defaultKeyring.get()))
+        return {KeyringState::Empty, std::nullopt};
+    return {};
+}
 
-    KeyId m_id;
-};
+bool storeIn(const BundleKey& key, GCancellable* cancellable) {
+    const OpenedService opened = openService(SECRET_SERVICE_OPEN_SESSION, cancellable);
+    if (opened.reach != Reach::Open)
+        return false;
 
-class SurveyTask final : public KeyringTask {
-public:
-    KeyringSurvey result;
+    SecretBytes hex(kKeyHexChars + 1);
+    if (!hex.isValid())
+        return false;
+    sodium_bin2hex(reinterpret_cast<char*>(hex.data()), hex.size(), key.bytes(), kBundleKeyBytes);
+    // libsecret copies the secret into its own memory, which it wipes when it lets it go.
+    const ValuePtr value(secret_value_new(reinterpret_cast<const gchar*>(hex.data()),
+                                          static_cast<gssize>(kKeyHexChars), "text/plain"));
+    const Attributes attributes = attributesFor(key.id());
+    GError* raw = nullptr;
+    const gboolean accepted = secret_service_store_sync(opened.service.get(), schema(),
+                                                        attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                                        kItemLabel, value.get(), cancellable, &raw);
+    const ErrorPtr error(raw);
+    if (!accepted)
+        return false;
 
-private:
-    void converse(GCancellable* cancellable) override {
-        const OpenedService opened =
-            openService(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
-                                                        SECRET_SERVICE_LOAD_COLLECTIONS),
-                        cancellable);
-        if (opened.reach == Reach::Absent)
-            result.state = KeyringState::NoKeyring;
-        if (opened.reach != Reach::Open)
-            return;
-        SecretService* service = opened.service.get();
-
-        const Attributes attributes = anyOfOurs();
-        ItemSearch search = searchItems(service, attributes.get(), cancellable);
-        if (!search.answered)
-            return;
-        if (search.oldest) {
-            // Using a key that exists is always safe, whatever else the keyring holds.
-            result = {KeyringState::HasKey, std::move(search.oldest)};
-            return;
-        }
-        // A key of ours that cannot be read, or a locked keyring that may hold one out of sight
-        // (GNOME Keyring lists no items of a locked keyring at all): nothing here may lead to a
-        // new key.
-        if (search.unreadable || anyCollectionLocked(service))
-            return;
-
-        GError* raw = nullptr;
-        const ObjectPtr<SecretCollection> defaultKeyring(secret_collection_for_alias_sync(
-            service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &raw));
-        const ErrorPtr error(raw);
-        if (error)
-            return;
-        // No keyring to save into, and nothing locked that could hide a key.
-        if (!defaultKeyring) {
-            result.state = KeyringState::NoKeyring;
-            return;
-        }
-        if (!secret_collection_get_locked(defaultKeyring.get()))
-            result.state = KeyringState::Empty;
-    }
-};
-
-class StoreTask final : public KeyringTask {
-public:
-    explicit StoreTask(std::optional<BundleKey> key)
-        : m_key(std::move(key)) {}
-    bool stored = false;
-
-private:
-    void converse(GCancellable* cancellable) override {
-        if (!m_key)
-            return;
-        const OpenedService opened = openService(SECRET_SERVICE_OPEN_SESSION, cancellable);
-        if (opened.reach != Reach::Open)
-            return;
-
-        SecretBytes hex(kKeyHexChars + 1);
-        if (!hex.isValid())
-            return;
-        sodium_bin2hex(reinterpret_cast<char*>(hex.data()), hex.size(), m_key->bytes(),
-                       kBundleKeyBytes);
-        // libsecret copies the secret into its own memory, which it wipes when it lets it go.
-        const ValuePtr value(secret_value_new(reinterpret_cast<const gchar*>(hex.data()),
-                                              static_cast<gssize>(kKeyHexChars), "text/plain"));
-        const Attributes attributes = attributesFor(m_key->id());
-        GError* raw = nullptr;
-        const gboolean accepted = secret_service_store_sync(
-            opened.service.get(), schema(), attributes.get(), SECRET_COLLECTION_DEFAULT, kItemLabel,
-            value.get(), cancellable, &raw);
-        const ErrorPtr error(raw);
-        if (!accepted)
-            return;
-
-        // Only what reads back exactly as written counts as kept.
-        const ItemSearch search = searchItems(opened.service.get(), attributes.get(), cancellable);
-        stored = search.oldest &&
-                 sodium_memcmp(search.oldest->bytes(), m_key->bytes(), kBundleKeyBytes) == 0;
-    }
-
-    std::optional<BundleKey> m_key;
-};
+    // Only what reads back exactly as written counts as kept.
+    const ItemSearch search = searchItems(opened.service.get(), attributes.get(), cancellable);
+    return search.oldest &&
+           sodium_memcmp(search.oldest->bytes(), key.bytes(), kBundleKeyBytes) == 0;
+}
 
 } // namespace
 
 KeyResult SecretServiceStore::findKey(const KeyId& id) {
-    const auto task = std::make_shared<FindTask>(id);
-    if (!runWithin(task, kKeyringCallBound))
+    std::optional<KeyResult> found =
+        converse<KeyResult>([id](GCancellable* cancellable) { return findIn(id, cancellable); });
+    if (!found)
         return unexpected(KeyFailure::KeyringLocked);
-    if (task->found)
-        return std::move(*task->found);
-    return unexpected(task->undecided ? KeyFailure::KeyringLocked : KeyFailure::NotHeld);
+    return std::move(*found);
 }
 
 KeyringSurvey SecretServiceStore::survey() {
-    const auto task = std::make_shared<SurveyTask>();
-    if (!runWithin(task, kKeyringCallBound))
+    std::optional<KeyringSurvey> survey = converse<KeyringSurvey>(surveyIn);
+    if (!survey)
         return {};
-    return std::move(task->result);
+    return std::move(*survey);
 }
 
 bool SecretServiceStore::storeKey(const BundleKey& key) {
-    const auto task = std::make_shared<StoreTask>(copyOf(key));
-    return runWithin(task, kKeyringCallBound) && task->stored;
+    // The worker may outlive this call, so it keeps a key of its own.
+    auto copy = std::make_shared<std::optional<BundleKey>>(copyOf(key));
+    if (!*copy)
+        return false;
+    return converse<bool>(
+               [copy](GCancellable* cancellable) { return storeIn(**copy, cancellable); })
+        .value_or(false);
 }
 
 } // namespace quellmark

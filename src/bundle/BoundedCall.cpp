@@ -1,6 +1,7 @@
-#include "bundle/BoundedTask.h"
+#include "bundle/BoundedCall.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -8,7 +9,7 @@
 namespace quellmark {
 namespace {
 
-// Whether a task is still running, perhaps one given up on long ago. Never destroyed: a worker
+// Whether a work is still running, perhaps one given up on long ago. Never destroyed: a worker
 // that outlives its caller may still be running while the program exits.
 struct WorkerGate {
     std::mutex mutex;
@@ -22,9 +23,6 @@ WorkerGate& gate() {
 
 // What the waiting thread and the worker share; it lives as long as either of them needs it.
 struct Handover {
-    explicit Handover(std::shared_ptr<BoundedTask> work)
-        : task(std::move(work)) {}
-    std::shared_ptr<BoundedTask> task;
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
@@ -32,17 +30,18 @@ struct Handover {
 
 } // namespace
 
-bool runWithin(std::shared_ptr<BoundedTask> task, std::chrono::milliseconds bound) {
+bool runWithin(std::function<void()> work, std::function<void()> cancel,
+               std::chrono::milliseconds bound) {
     {
         const std::lock_guard lock(gate().mutex);
         if (gate().busy)
             return false;
         gate().busy = true;
     }
-    auto handover = std::make_shared<Handover>(std::move(task));
+    auto handover = std::make_shared<Handover>();
     try {
-        std::thread([handover] {
-            handover->task->run();
+        std::thread([handover, work = std::move(work)] {
+            work();
             // The gate opens before the waiter hears of the end, so a call made right after a
             // finished one is never turned away.
             {
@@ -63,7 +62,7 @@ bool runWithin(std::shared_ptr<BoundedTask> task, std::chrono::milliseconds boun
     if (handover->finished.wait_for(lock, bound, [&] { return handover->done; }))
         return true;
     lock.unlock();
-    handover->task->cancel();
+    cancel();
     return false;
 }
 
