@@ -4,12 +4,13 @@
 #include "bundle/BundleProtection.h"
 #include "bundle/BundleText.h"
 #include "bundle/TextComponent.h"
-#include "platform/LineInput.h"
+#include "platform/LineSpans.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace quellmark::fuzz {
@@ -137,20 +138,20 @@ void readLinesFromBytes(const std::uint8_t* data, std::size_t size) {
 
     const std::vector<QByteArray> expected = referenceLines(content);
     std::vector<QByteArray> got;
-    LineInput input(device);
-    bool failed = false;
-    while (!input.atEnd()) {
-        const std::optional<QByteArray> line = input.readLine();
-        if (!line) {
-            failed = true;
-            break;
-        }
-        got.push_back(*line);
-    }
-    if (failAt < 0 && (failed || got != expected))
+    const LineBlock block = readLineBlock(device, std::numeric_limits<qsizetype>::max());
+    for (const LineSpan& span : block.lines)
+        got.emplace_back(block.bytes.data() + span.offset, static_cast<qsizetype>(span.length));
+    if (failAt < 0 && (block.failed || got != expected))
         broken("a device that does not fail gives exactly the lines of the rule");
     if (got.size() > expected.size() || !std::equal(got.begin(), got.end(), expected.begin()))
         broken("the lines read before a failure are whole lines of the rule");
+
+    // The same rule on the text whole in memory.
+    std::vector<QByteArray> whole;
+    for (qsizetype pos = 0; pos < content.size();)
+        whole.push_back(nextLine(content, pos).toByteArray());
+    if (whole != expected)
+        broken("a text in memory gives exactly the lines of the rule");
 }
 
 QByteArray protectWithTestKey(QByteArrayView text) {

@@ -19,7 +19,7 @@ struct OpenOutcome {
 // breaks a rule of the bundle format, so the fuzzer reports wrong results and not only crashes.
 OpenOutcome openBundleBytes(const std::uint8_t* data, std::size_t size);
 
-// The Line Input reader on the input after its first byte, served by a device that hands out at
+// The line reader on the input after its first byte, served by a device that hands out at
 // most as many bytes per read as the first byte says (and fails half way when its top bit is set),
 // so block boundaries fall everywhere. Aborts when the lines differ from the rule.
 void readLinesFromBytes(const std::uint8_t* data, std::size_t size);

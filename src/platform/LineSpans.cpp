@@ -9,17 +9,24 @@ constexpr qint64 kWholeReadLimit = 64 * 1024 * 1024;
 constexpr std::size_t kSmallRead = 16 * 1024;
 } // namespace
 
-QByteArrayView nextLine(QByteArrayView bytes, qsizetype& pos) {
-    const qsizetype start = pos;
-    const qsizetype cr = bytes.indexOf('\r', start);
-    if (cr < 0) {
-        pos = bytes.size();
-        return bytes.sliced(start);
+std::optional<LineEnd> findLineEnd(QByteArrayView bytes, qsizetype pos, qsizetype scanFrom,
+                                   bool complete) {
+    const qsizetype cr = bytes.indexOf('\r', std::max(pos, scanFrom));
+    if (cr < 0 || (cr + 1 == bytes.size() && !complete)) {
+        if (!complete)
+            return std::nullopt;
+        return LineEnd{bytes.size() - pos, bytes.size()};
     }
-    pos = cr + 1;
-    if (pos < bytes.size() && bytes[pos] == '\n')
-        ++pos;
-    return bytes.sliced(start, cr - start);
+    const qsizetype afterCr = cr + 1;
+    const bool lf = afterCr < bytes.size() && bytes[afterCr] == '\n';
+    return LineEnd{cr - pos, lf ? afterCr + 1 : afterCr};
+}
+
+QByteArrayView nextLine(QByteArrayView bytes, qsizetype& pos) {
+    const LineEnd end = *findLineEnd(bytes, pos, pos, true);
+    const QByteArrayView line = bytes.sliced(pos, end.length);
+    pos = end.next;
+    return line;
 }
 
 LineBlock readLineBlock(QIODevice& device, qsizetype maxLines) {
@@ -42,33 +49,21 @@ LineBlock readLineBlock(QIODevice& device, qsizetype maxLines) {
     std::size_t scanFrom = 0;
     bool deviceDone = false;
     while (qsizetype(block.lines.size()) < maxLines) {
-        const char* data = bytes.data();
         const std::size_t size = bytes.size();
-        const void* found =
-            scanFrom < size ? std::memchr(data + scanFrom, '\r', size - scanFrom) : nullptr;
-        if (found) {
-            const std::size_t cr = std::size_t(static_cast<const char*>(found) - data);
-            if (cr + 1 >= size && !deviceDone) {
-                // The LF that may belong to this line end is still unread.
-                scanFrom = cr;
-            } else {
-                block.lines.push_back({quint32(lineStart), quint32(cr - lineStart)});
-                lineStart = cr + 1;
-                if (lineStart < size && data[lineStart] == '\n')
-                    ++lineStart;
+        if (lineStart < size) {
+            const QByteArrayView view(bytes.data(), qsizetype(size));
+            if (const std::optional<LineEnd> end =
+                    findLineEnd(view, qsizetype(lineStart), qsizetype(scanFrom), deviceDone)) {
+                block.lines.push_back({quint32(lineStart), quint32(end->length)});
+                lineStart = std::size_t(end->next);
                 scanFrom = lineStart;
                 continue;
             }
-        } else {
-            scanFrom = size;
+            // Up to here the line holds no CR but perhaps its last byte, whose LF may follow.
+            scanFrom = size - 1;
         }
-        if (deviceDone) {
-            if (lineStart < size) {
-                block.lines.push_back({quint32(lineStart), quint32(size - lineStart)});
-                lineStart = size;
-            }
+        if (deviceDone)
             break;
-        }
         if (size >= kMaxLineBlockBytes) {
             block.failed = true;
             break;

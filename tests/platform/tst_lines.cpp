@@ -1,5 +1,5 @@
-// Line reading by the classic rule, also where a line end falls across the reader's blocks.
-#include "platform/LineInput.h"
+// Line reading by the classic rule, from text in memory and from a device, also where a line end
+// falls across the device's reads.
 #include "platform/LineSpans.h"
 
 #include <QBuffer>
@@ -10,23 +10,12 @@ using namespace quellmark;
 
 namespace {
 
-QList<QByteArray> readAll(QIODevice& device) {
-    QList<QByteArray> lines;
-    LineInput input(device);
-    while (!input.atEnd()) {
-        std::optional<QByteArray> line = input.readLine();
-        if (!line)
-            break;
-        lines << *line;
-    }
-    return lines;
-}
-
 QList<QByteArray> readAll(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return readAll(buffer);
+    QList<QByteArray> lines;
+    qsizetype pos = 0;
+    while (pos < bytes.size())
+        lines << nextLine(bytes, pos).toByteArray();
+    return lines;
 }
 
 // Fails after handing out its first bytes, as a file on a vanishing disk would.
@@ -86,7 +75,7 @@ QList<QByteArray> blockLines(QIODevice& device, qsizetype maxLines) {
 
 } // namespace
 
-class LineInputTest final : public QObject {
+class LinesTest final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -112,11 +101,10 @@ private slots:
         QCOMPARE(readAll(bytes), lines);
     }
 
-    // Reading a whole block at once follows the same rule as reading line by line, from a file
-    // or from a device that trickles.
-    void blockReadMatchesLineInput_data() { lines_data(); }
+    // A device gives the same lines as the text in memory, read whole or trickled in.
+    void blockReadGivesTheSameLines_data() { lines_data(); }
 
-    void blockReadMatchesLineInput() {
+    void blockReadGivesTheSameLines() {
         QFETCH(QByteArray, bytes);
         QFETCH(QList<QByteArray>, lines);
         QBuffer buffer;
@@ -162,18 +150,19 @@ private slots:
         QCOMPARE(blockLines(trickle, 1000000), readAll(bytes));
     }
 
-    void lineEndAcrossBlocks_data() {
+    void lineEndAcrossReads_data() {
         QTest::addColumn<int>("crAt");
-        // The reader takes 64 KiB at a time: put the CR just before, on and after that edge.
+        // The device hands out 64 KiB at a time: put the CR just before, on and after that edge.
         for (int crAt : {65534, 65535, 65536, 131071})
             QTest::newRow(qPrintable(QString::number(crAt))) << crAt;
     }
 
-    void lineEndAcrossBlocks() {
+    void lineEndAcrossReads() {
         QFETCH(int, crAt);
         QByteArray bytes(crAt, 'x');
         bytes += "\r\nnext\r\n";
-        const QList<QByteArray> lines = readAll(bytes);
+        TricklingDevice trickle(bytes, 64 * 1024);
+        const QList<QByteArray> lines = blockLines(trickle, 1000);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0].size(), crAt);
         QCOMPARE(lines[1], QByteArray("next"));
@@ -181,14 +170,15 @@ private slots:
 
     void failureKeepsTheLinesBefore() {
         FailingDevice device("one\r\ntwo\r\nthr");
-        LineInput input(device);
-        QVERIFY(!input.atEnd());
-        QCOMPARE(input.readLine(), std::optional<QByteArray>("one"));
-        QCOMPARE(input.readLine(), std::optional<QByteArray>("two"));
+        const LineBlock block = readLineBlock(device, 1000);
+        QVERIFY(block.failed);
         // The unfinished third line is not passed off as a whole one.
-        QCOMPARE(input.readLine(), std::nullopt);
+        QList<QByteArray> lines;
+        for (const LineSpan& span : block.lines)
+            lines << QByteArray(block.bytes.data() + span.offset, qsizetype(span.length));
+        QCOMPARE(lines, (QList<QByteArray>{"one", "two"}));
     }
 };
 
-QTEST_MAIN(LineInputTest)
-#include "tst_lineinput.moc"
+QTEST_MAIN(LinesTest)
+#include "tst_lines.moc"
