@@ -1,5 +1,7 @@
 #include "bundle/AtomicFile.h"
 
+#include "platform/PosixFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -18,17 +20,10 @@ namespace {
 constexpr qsizetype kChunkBytes = 64 * 1024;
 
 // The rename is only lasting once the folder that holds the new name is on the disk too.
-// 0, or the system's error.
 int syncFolderOf(const QString& path) {
     const QString target = QFileInfo(path).canonicalFilePath();
-    const QString folder = QFileInfo(target.isEmpty() ? path : target).absolutePath();
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int error = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return error;
+    return syncFolder(
+        QFile::encodeName(QFileInfo(target.isEmpty() ? path : target).absolutePath()));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "bundle/BundleFileReader.h"
 
 #include "bundle/BundleProtection.h"
+#include "platform/PosixFile.h"
 
 #include <QFile>
 #include <cerrno>
@@ -49,30 +50,12 @@ bool isPlainText(QByteArrayView file) {
     return !file.first(std::min(file.size(), kPlainTextProbeBytes)).contains('\0');
 }
 
-// Closes a descriptor on every way out.
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// Reads exactly `size` bytes from the start, or fails with the system's error (EIO for a file
-// that shrank while it was read).
-int readWhole(int fd, unsigned char* into, std::size_t size) {
+// Reads exactly `size` bytes from the start; a file that shrank while it was read fails with EIO.
+int readWhole(int fd, void* into, std::size_t size) {
     std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        got += static_cast<std::size_t>(n);
-    }
-    return 0;
+    if (const int error = readFully(fd, into, size, 0, got); error != 0)
+        return error;
+    return got == size ? 0 : EIO;
 }
 
 } // namespace
@@ -100,12 +83,12 @@ Expected<SecretBytes, OpenError> readBundleText(const QString& path, KeyStore& k
         return unexpected(cannotRead(ENOENT));
     // Without blocking: the name typed into the dialog may be a FIFO or a device, which must not
     // hang the window or be read without end.
-    const Descriptor file{
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (file.fd < 0)
+    const FileDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.isOpen())
         return unexpected(cannotRead(errno));
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
+    if (::fstat(file.get(), &info) != 0)
         return unexpected(cannotRead(errno));
     if (S_ISDIR(info.st_mode))
         return unexpected(cannotRead(EISDIR));
@@ -118,15 +101,13 @@ Expected<SecretBytes, OpenError> readBundleText(const QString& path, KeyStore& k
     const auto size = static_cast<std::size_t>(info.st_size);
     unsigned char start[kEncryptedSignatureBytes] = {};
     const std::size_t startSize = std::min(size, sizeof start);
-    if (const int error = readWhole(file.fd, start, startSize); error != 0)
+    if (const int error = readWhole(file.get(), start, startSize); error != 0)
         return unexpected(cannotRead(error));
     if (isEncrypted(QByteArrayView(reinterpret_cast<const char*>(start),
                                    static_cast<qsizetype>(startSize)))) {
         // Ciphertext is no secret: ordinary memory, and only its text goes to secure memory.
         QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-        if (const int error =
-                readWhole(file.fd, reinterpret_cast<unsigned char*>(bytes.data()), size);
-            error != 0)
+        if (const int error = readWhole(file.get(), bytes.data(), size); error != 0)
             return unexpected(cannotRead(error));
         return bundleTextOf(bytes, keys);
     }
@@ -134,7 +115,7 @@ Expected<SecretBytes, OpenError> readBundleText(const QString& path, KeyStore& k
     SecretBytes text(size);
     if (!text.isValid())
         return unexpected(OpenError{OpenFailure::NoMemory, {}});
-    if (const int error = readWhole(file.fd, text.data(), size); error != 0)
+    if (const int error = readWhole(file.get(), text.data(), size); error != 0)
         return unexpected(cannotRead(error));
     if (!isPlainText(QByteArrayView(reinterpret_cast<const char*>(text.data()),
                                     static_cast<qsizetype>(size))))
