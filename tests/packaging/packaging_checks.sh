@@ -4,6 +4,7 @@
 #   packaging_checks.sh layout    <destdir> <prefix> <app id> <version> <source dir>
 #   packaging_checks.sh desktop   <destdir> <prefix> <app id>
 #   packaging_checks.sh metainfo  <destdir> <prefix> <app id>
+#   packaging_checks.sh copyright <destdir> <prefix> <app id> <source dir>
 #   packaging_checks.sh program   <destdir> <prefix> <app id> <window probe> <scratch dir>
 #   packaging_checks.sh cleanup   <destdir>
 set -euo pipefail
@@ -56,6 +57,7 @@ layout)
         "share/icons/hicolor/scalable/apps/$id.svg"
         "share/icons/hicolor/48x48/apps/$id.png"
         "share/icons/hicolor/256x256/apps/$id.png"
+        share/doc/quellmark/copyright
     )
     diff -u <(printf '%s\n' "${expected[@]}" | sort) \
         <(cd "$root" && find . \( -type f -o -type l \) -printf '%P\n' | sort) ||
@@ -113,6 +115,38 @@ metainfo)
     need_tool appstreamcli appstream
     appstreamcli validate --no-net --strict --explain \
         "$destdir$prefix/share/metainfo/$id.metainfo.xml"
+    ;;
+
+copyright)
+    destdir=$1 prefix=$2 id=$3 source=$4
+    root=$destdir$prefix
+    copyright=$root/share/doc/quellmark/copyright
+    [[ -f $copyright ]] || fail "share/doc/quellmark/copyright is not installed"
+    format='Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
+    [[ $(head -n 1 "$copyright") == "$format" ]] ||
+        fail "the copyright file does not open with Debian's machine-readable Format line"
+    grep -qx 'Upstream-Name: Quellmark' "$copyright" || fail "the copyright file names no Upstream-Name"
+
+    # A field of the paragraph whose first line is the given one (paragraphs are split by blank lines).
+    field_of() {
+        awk -v first="$2" -v name="$3: " 'BEGIN { RS = ""; FS = "\n" }
+            $1 == first { for (i = 1; i <= NF; i++) if (index($i, name) == 1) print substr($i, length(name) + 1) }' "$1"
+    }
+    licence=$(field_of "$copyright" 'Files: *' License)
+    [[ -n $licence ]] || fail "the copyright file has no Files: * paragraph with a License"
+    [[ -n $(field_of "$copyright" 'Files: *' Copyright) ]] ||
+        fail "the Files: * paragraph names no copyright holder"
+    # A short name needs a paragraph of its own that gives the notice and where the full text lies.
+    awk -v first="License: $licence" 'BEGIN { RS = "" } index($0, first "\n") == 1' "$copyright" |
+        grep -q 'found in "/usr/share/common-licenses/GPL-3"' ||
+        fail "no licence paragraph for $licence points at /usr/share/common-licenses/GPL-3"
+
+    [[ $licence == GPL-3.0-or-later ]] || fail "the package is licensed '$licence', not GPL-3.0-or-later"
+    metainfo=$root/share/metainfo/$id.metainfo.xml
+    grep -q "<project_license>$licence</project_license>" "$metainfo" ||
+        fail "the metainfo's project_license is not $licence, the licence the package names"
+    grep -q 'Version 3, 29 June 2007' "$source/LICENSE" ||
+        fail "LICENSE does not hold the GNU GPL version 3"
     ;;
 
 program)
