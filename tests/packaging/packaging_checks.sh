@@ -6,6 +6,7 @@
 #   packaging_checks.sh metainfo  <destdir> <prefix> <app id>
 #   packaging_checks.sh copyright <destdir> <prefix> <app id> <source dir>
 #   packaging_checks.sh program   <destdir> <prefix> <app id> <window probe> <scratch dir>
+#   packaging_checks.sh arguments <destdir> <prefix> <app id> <version> <scratch dir>
 #   packaging_checks.sh cleanup   <destdir>
 set -euo pipefail
 
@@ -185,6 +186,59 @@ program)
     check_list List4 kzp878qth.vqr
     check_list List5 refcash3569.vqr
     [[ ! -s $scratch/report/List2.txt ]] || fail "the bundle list is not empty at start"
+    rm -rf "$scratch"
+    ;;
+
+arguments)
+    destdir=$1 prefix=$2 id=$3 version=$4 scratch=$5
+    rm -rf "$scratch"
+    mkdir -p "$scratch/home" "$scratch/runtime"
+    chmod 0700 "$scratch/runtime"
+    program=$destdir$prefix/bin/quellmark
+    # Qt names the program in the usage line as it was started.
+    usage="Usage: $program [options]"
+
+    # One row a command line: exit status | stdout's first line | stderr's first line | arguments.
+    # A refused command line prints nothing on stdout and, on stderr, the reason and the usage line.
+    # The program's window never closes by itself, so a command line that opened it runs into the
+    # timeout instead of exiting.
+    cases=(
+        "0|$usage||--help"
+        "0|$usage||-h"
+        "0|Quellmark $version||--version"
+        "0|Quellmark $version||-v"
+        "0|Quellmark $version||-platform offscreen --version"
+        "2||quellmark: Unknown option 'frobnicate'.|--frobnicate"
+        "2||quellmark: Unknown option 'x'.|-x"
+        "2||quellmark: Unexpected argument 'sites.bundle'.|sites.bundle"
+        "2||quellmark: Unexpected argument 'sites.bundle'.|--help sites.bundle"
+    )
+    for row in "${cases[@]}"; do
+        IFS='|' read -r want_status want_out want_err args <<<"$row"
+        read -ra argv <<<"$args"
+        status=0
+        env HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" \
+            XDG_CONFIG_HOME="$scratch/home/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+            QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' \
+            timeout 30 "$program" "${argv[@]}" \
+            >"$scratch/out" 2>"$scratch/err" || status=$?
+        [[ $status != 124 ]] || fail "quellmark $args did not exit: it started its window"
+        [[ $status == "$want_status" ]] ||
+            fail "quellmark $args exited with $status, not $want_status; stderr: $(cat "$scratch/err")"
+        [[ $(head -n 1 "$scratch/out") == "$want_out" ]] ||
+            fail "quellmark $args printed '$(head -n 1 "$scratch/out")' first, not '$want_out'"
+        if [[ $want_status == 0 ]]; then
+            [[ ! -s $scratch/err ]] || fail "quellmark $args wrote to stderr: $(cat "$scratch/err")"
+        else
+            [[ ! -s $scratch/out ]] || fail "quellmark $args wrote to stdout: $(cat "$scratch/out")"
+            diff -u <(printf '%s\n' "$want_err" "$usage") "$scratch/err" ||
+                fail "quellmark $args did not give its reason and the usage line on stderr"
+        fi
+        if [[ $args == --help || $args == -h ]]; then
+            grep -q -- '-v, --version' "$scratch/out" || fail "quellmark $args does not list --version"
+            grep -q -- '-h, --help' "$scratch/out" || fail "quellmark $args does not list --help"
+        fi
+    done
     rm -rf "$scratch"
     ;;
 
