@@ -5,7 +5,58 @@
 #include "platform/ShellService.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+#include <optional>
 #include <sys/prctl.h>
+
+namespace {
+
+// What getopt-based tools return for a command line they do not accept.
+constexpr int kUsageError = 2;
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// Answers --help and --version, and refuses every other argument: the program takes no files or
+// options of its own, so anything else is a mistake that must not silently start the window.
+// Returns the exit status when the program should stop here, nothing when it should run. Qt's
+// own options (-platform, -style, ...) never arrive here: QApplication has taken them out.
+std::optional<int> answerCommandLine() {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Keep your traffic-exchange sites and their logins in one bundle."));
+    // Our own help option rather than addHelpOption(): that one also offers --help-all, whose text
+    // only process() can print, and process() leaves through exit() without unwinding.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+
+    const QString helpText = parser.helpText();
+    const auto refuse = [&helpText](const QString& reason) {
+        print(stderr, QStringLiteral("quellmark: %1\n%2\n")
+                          .arg(reason, helpText.section(QLatin1Char('\n'), 0, 0)));
+        return kUsageError;
+    };
+    if (!parser.parse(QCoreApplication::arguments()))
+        return refuse(parser.errorText());
+    if (const QStringList stray = parser.positionalArguments(); !stray.isEmpty())
+        return refuse(QStringLiteral("Unexpected argument '%1'.").arg(stray.constFirst()));
+    if (parser.isSet(version)) {
+        print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                    QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    if (parser.isSet(help)) {
+        print(stdout, helpText);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Keys and decrypted bundles pass through this process's memory: no core dump may carry them,
@@ -16,6 +67,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(QUELLMARK_VERSION));
     // The installed .desktop entry's id, so the desktop ties the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quellmark.Quellmark"));
+    if (const std::optional<int> status = answerCommandLine())
+        return *status;
 
     quellmark::QtMessageService messages;
     quellmark::QtFileDialogService fileDialogs;

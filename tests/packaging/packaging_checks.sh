@@ -4,7 +4,9 @@
 #   packaging_checks.sh layout    <destdir> <prefix> <app id> <version> <source dir>
 #   packaging_checks.sh desktop   <destdir> <prefix> <app id>
 #   packaging_checks.sh metainfo  <destdir> <prefix> <app id>
+#   packaging_checks.sh copyright <destdir> <prefix> <app id> <source dir>
 #   packaging_checks.sh program   <destdir> <prefix> <app id> <window probe> <scratch dir>
+#   packaging_checks.sh arguments <destdir> <prefix> <app id> <version> <scratch dir>
 #   packaging_checks.sh cleanup   <destdir>
 set -euo pipefail
 
@@ -56,6 +58,7 @@ layout)
         "share/icons/hicolor/scalable/apps/$id.svg"
         "share/icons/hicolor/48x48/apps/$id.png"
         "share/icons/hicolor/256x256/apps/$id.png"
+        share/doc/quellmark/copyright
     )
     diff -u <(printf '%s\n' "${expected[@]}" | sort) \
         <(cd "$root" && find . \( -type f -o -type l \) -printf '%P\n' | sort) ||
@@ -115,6 +118,38 @@ metainfo)
         "$destdir$prefix/share/metainfo/$id.metainfo.xml"
     ;;
 
+copyright)
+    destdir=$1 prefix=$2 id=$3 source=$4
+    root=$destdir$prefix
+    copyright=$root/share/doc/quellmark/copyright
+    [[ -f $copyright ]] || fail "share/doc/quellmark/copyright is not installed"
+    format='Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'
+    [[ $(head -n 1 "$copyright") == "$format" ]] ||
+        fail "the copyright file does not open with Debian's machine-readable Format line"
+    grep -qx 'Upstream-Name: Quellmark' "$copyright" || fail "the copyright file names no Upstream-Name"
+
+    # A field of the paragraph whose first line is the given one (paragraphs are split by blank lines).
+    field_of() {
+        awk -v first="$2" -v name="$3: " 'BEGIN { RS = ""; FS = "\n" }
+            $1 == first { for (i = 1; i <= NF; i++) if (index($i, name) == 1) print substr($i, length(name) + 1) }' "$1"
+    }
+    licence=$(field_of "$copyright" 'Files: *' License)
+    [[ -n $licence ]] || fail "the copyright file has no Files: * paragraph with a License"
+    [[ -n $(field_of "$copyright" 'Files: *' Copyright) ]] ||
+        fail "the Files: * paragraph names no copyright holder"
+    # A short name needs a paragraph of its own that gives the notice and where the full text lies.
+    awk -v first="License: $licence" 'BEGIN { RS = "" } index($0, first "\n") == 1' "$copyright" |
+        grep -q 'found in "/usr/share/common-licenses/GPL-3"' ||
+        fail "no licence paragraph for $licence points at /usr/share/common-licenses/GPL-3"
+
+    [[ $licence == GPL-3.0-or-later ]] || fail "the package is licensed '$licence', not GPL-3.0-or-later"
+    metainfo=$root/share/metainfo/$id.metainfo.xml
+    grep -q "<project_license>$licence</project_license>" "$metainfo" ||
+        fail "the metainfo's project_license is not $licence, the licence the package names"
+    grep -q 'Version 3, 29 June 2007' "$source/LICENSE" ||
+        fail "LICENSE does not hold the GNU GPL version 3"
+    ;;
+
 program)
     destdir=$1 prefix=$2 id=$3 probe=$4 scratch=$5
     root=$destdir$prefix
@@ -151,6 +186,59 @@ program)
     check_list List4 kzp878qth.vqr
     check_list List5 refcash3569.vqr
     [[ ! -s $scratch/report/List2.txt ]] || fail "the bundle list is not empty at start"
+    rm -rf "$scratch"
+    ;;
+
+arguments)
+    destdir=$1 prefix=$2 id=$3 version=$4 scratch=$5
+    rm -rf "$scratch"
+    mkdir -p "$scratch/home" "$scratch/runtime"
+    chmod 0700 "$scratch/runtime"
+    program=$destdir$prefix/bin/quellmark
+    # Qt names the program in the usage line as it was started.
+    usage="Usage: $program [options]"
+
+    # One row a command line: exit status | stdout's first line | stderr's first line | arguments.
+    # A refused command line prints nothing on stdout and, on stderr, the reason and the usage line.
+    # The program's window never closes by itself, so a command line that opened it runs into the
+    # timeout instead of exiting.
+    cases=(
+        "0|$usage||--help"
+        "0|$usage||-h"
+        "0|Quellmark $version||--version"
+        "0|Quellmark $version||-v"
+        "0|Quellmark $version||-platform offscreen --version"
+        "2||quellmark: Unknown option 'frobnicate'.|--frobnicate"
+        "2||quellmark: Unknown option 'x'.|-x"
+        "2||quellmark: Unexpected argument 'sites.bundle'.|sites.bundle"
+        "2||quellmark: Unexpected argument 'sites.bundle'.|--help sites.bundle"
+    )
+    for row in "${cases[@]}"; do
+        IFS='|' read -r want_status want_out want_err args <<<"$row"
+        read -ra argv <<<"$args"
+        status=0
+        env HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" \
+            XDG_CONFIG_HOME="$scratch/home/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+            QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' \
+            timeout 30 "$program" "${argv[@]}" \
+            >"$scratch/out" 2>"$scratch/err" || status=$?
+        [[ $status != 124 ]] || fail "quellmark $args did not exit: it started its window"
+        [[ $status == "$want_status" ]] ||
+            fail "quellmark $args exited with $status, not $want_status; stderr: $(cat "$scratch/err")"
+        [[ $(head -n 1 "$scratch/out") == "$want_out" ]] ||
+            fail "quellmark $args printed '$(head -n 1 "$scratch/out")' first, not '$want_out'"
+        if [[ $want_status == 0 ]]; then
+            [[ ! -s $scratch/err ]] || fail "quellmark $args wrote to stderr: $(cat "$scratch/err")"
+        else
+            [[ ! -s $scratch/out ]] || fail "quellmark $args wrote to stdout: $(cat "$scratch/out")"
+            diff -u <(printf '%s\n' "$want_err" "$usage") "$scratch/err" ||
+                fail "quellmark $args did not give its reason and the usage line on stderr"
+        fi
+        if [[ $args == --help || $args == -h ]]; then
+            grep -q -- '-v, --version' "$scratch/out" || fail "quellmark $args does not list --version"
+            grep -q -- '-h, --help' "$scratch/out" || fail "quellmark $args does not list --help"
+        fi
+    done
     rm -rf "$scratch"
     ;;
 
