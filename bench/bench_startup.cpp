@@ -1,9 +1,10 @@
-// Start-up with full data files against start-up with empty ones, in one run: the window built
-// again and again in one process, and whole program starts in fresh child processes of this same
-// binary, which also report their peak memory (so the two figures do not share a heap). Also the
-// cost of filling one list from a file.
+// Start-up with the shipped data files, with full ones and with empty ones, in one run, against a
+// reference window of plain Qt with the same controls: the window built again and again in one
+// process, and whole program starts in fresh child processes of this same binary, which also
+// report their peak memory (so the figures do not share a heap).
 #include "BenchMain.h"
 #include "BenchServices.h"
+#include "ReferenceWindow.h"
 #include "app/DataFiles.h"
 #include "app/Form1.h"
 
@@ -40,6 +41,7 @@ QByteArray dataFile(const char* name) {
 struct DataFolders {
     QTemporaryDir full;
     QTemporaryDir empty;
+    const QString shipped = QStringLiteral(QUELLMARK_SOURCE_DATA_DIR);
     qint64 fullBytes = 0;
 
     DataFolders() {
@@ -86,16 +88,6 @@ void BM_StartUpFullDataFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpFullDataFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_LoadOneDataFile(benchmark::State& state) {
-    const QString path = QDir(folders().full.path()).filePath(QLatin1String(kDataFiles[0]));
-    for (auto _ : state) {
-        ListBox list;
-        loadDataFile(path, list);
-        benchmark::DoNotOptimize(list.ListCount());
-    }
-}
-BENCHMARK(BM_LoadOneDataFile)->Unit(benchmark::kMillisecond);
-
 struct ChildRun {
     double seconds = 0;
     long peakKiB = 0;
@@ -103,11 +95,11 @@ struct ChildRun {
 
 // One whole program start in a fresh process: application object, window, data files, first
 // paint. This is the start-up a user waits for.
-ChildRun startInChild(const QString& folder) {
+ChildRun startInChild(const QStringList& arguments) {
     QProcess child;
     QElapsedTimer timer;
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), {"--start-in", folder});
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     child.waitForFinished(60000);
     ChildRun run;
     run.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
@@ -115,18 +107,34 @@ ChildRun startInChild(const QString& folder) {
     return run;
 }
 
-void processStartUp(benchmark::State& state, const QString& folder) {
+void processStartUp(benchmark::State& state, const QStringList& arguments) {
     long peak = 0;
     for (auto _ : state) {
-        const ChildRun run = startInChild(folder);
+        const ChildRun run = startInChild(arguments);
         state.SetIterationTime(run.seconds);
         peak = run.peakKiB;
     }
     state.counters["peak_KiB"] = static_cast<double>(peak);
 }
 
+void BM_ProcessStartUpReference(benchmark::State& state) {
+    processStartUp(state, {"--reference"});
+}
+BENCHMARK(BM_ProcessStartUpReference)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+void BM_ProcessStartUpShippedDataFiles(benchmark::State& state) {
+    processStartUp(state, {"--start-in", folders().shipped});
+}
+BENCHMARK(BM_ProcessStartUpShippedDataFiles)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 void BM_ProcessStartUpEmptyDataFiles(benchmark::State& state) {
-    processStartUp(state, folders().empty.path());
+    processStartUp(state, {"--start-in", folders().empty.path()});
 }
 BENCHMARK(BM_ProcessStartUpEmptyDataFiles)
     ->UseManualTime()
@@ -134,7 +142,7 @@ BENCHMARK(BM_ProcessStartUpEmptyDataFiles)
     ->Iterations(20);
 
 void BM_ProcessStartUpFullDataFiles(benchmark::State& state) {
-    processStartUp(state, folders().full.path());
+    processStartUp(state, {"--start-in", folders().full.path()});
     state.counters["data_KiB"] = static_cast<double>(folders().fullBytes) / 1024.0;
 }
 BENCHMARK(BM_ProcessStartUpFullDataFiles)
@@ -144,12 +152,23 @@ BENCHMARK(BM_ProcessStartUpFullDataFiles)
 
 } // namespace
 
+void showReference() {
+    ReferenceWindow window;
+    window.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--start-in") {
-        startUp(QString::fromLocal8Bit(argv[2]));
+    const bool reference = argc == 2 && QByteArray(argv[1]) == "--reference";
+    if (reference || (argc == 3 && QByteArray(argv[1]) == "--start-in")) {
+        if (reference)
+            showReference();
+        else
+            startUp(QString::fromLocal8Bit(argv[2]));
         // VmHWM, not getrusage(): the latter carries the parent's peak across exec.
         QFile status(QStringLiteral("/proc/self/status"));
         status.open(QIODevice::ReadOnly);
