@@ -45,8 +45,8 @@ ListBox* openWithPasswords(FormFixture& fixture, const QString& name) {
 // Every text the accessibility interface offers for an object.
 QStringList accessibleTexts(QAccessibleInterface* object) {
     QStringList texts;
-    for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description,
-                                         QAccessible::Value, QAccessible::Help})
+    for (const QAccessible::Text kind :
+         {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
         texts << object->text(kind);
     return texts;
 }
