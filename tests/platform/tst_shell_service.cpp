@@ -41,6 +41,9 @@ void ShellServiceTest::onlyWebAddressesReachTheDesktop_data() {
                              << "http://192.0.2.7/";
     QTest::newRow("address in brackets") << "http://[2001:db8::7]/"
                                          << "http://[2001:db8::7]/";
+    // The same host in the form DNS knows it by.
+    QTest::newRow("international name") << "http://bücher.example/"
+                                        << "http://xn--bcher-kva.example/";
 
     // Parsing must never turn the host the address names into another one.
     QTest::newRow("blank in the host") << "http://a b.example/" << QString();
