@@ -30,8 +30,9 @@ void QtClipboardService::SetSecretText(const QString& text) {
 
 bool QtClipboardService::HoldsSecretText(const QString& text) const {
     const QMimeData* held = QGuiApplication::clipboard()->mimeData();
-    return held && held->data(kPasswordManagerHint) == kSecret && held->hasText() &&
-           held->text() == text;
+    // The list of formats first: what another program copied since is never fetched whole.
+    return held && held->hasFormat(kPasswordManagerHint) &&
+           held->data(kPasswordManagerHint) == kSecret && held->text() == text;
 }
 
 } // namespace quellmark
