@@ -19,7 +19,7 @@ namespace quellmark {
 //
 // The view and assistive technology see every entry from the start, so the scroll bar and the
 // row count they report are true; with uniform item sizes the view asks only the rows on screen
-// for their text, so a long list opens as fast as a short one.
+// for their text, so a long list opens nearly as fast as a short one.
 class ListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
