@@ -38,7 +38,7 @@ public:
 
 class NoShell final : public ShellService {
 public:
-    void openAddress(const QString&) override {}
+    OpenOutcome openAddress(const QString&) override { return OpenOutcome::Opened; }
     void openLocalFile(const QString&) override {}
 };
 
@@ -46,6 +46,8 @@ class NoClipboard final : public ClipboardService {
 public:
     void Clear() override {}
     void SetText(const QString&) override {}
+    void SetSecretText(const QString&) override {}
+    bool HoldsSecretText(const QString&) const override { return false; }
 };
 
 struct SilentServices {

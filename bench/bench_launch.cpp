@@ -1,4 +1,5 @@
 #include "BenchMain.h"
+#include "BenchServices.h"
 #include "launch/ReferralLookup.h"
 #include "launch/SiteLauncher.h"
 #include "platform/ListBox.h"
@@ -53,7 +54,10 @@ const QString kUnlistedAddress = QStringLiteral("http://www.site12345.example.or
 
 class DiscardingShell final : public ShellService {
 public:
-    void openAddress(const QString& address) override { benchmark::DoNotOptimize(address.size()); }
+    OpenOutcome openAddress(const QString& address) override {
+        benchmark::DoNotOptimize(address.size());
+        return OpenOutcome::Opened;
+    }
     void openLocalFile(const QString&) override {}
 };
 
@@ -112,10 +116,11 @@ void DoubleClickWithoutDetails(benchmark::State& state) {
     QLineEdit password;
     Workspace workspace{&bundle, &bundle, &referrals, &username, &password};
     DiscardingShell shell;
+    bench::SilentMessages messages;
     for (auto _ : state) {
         username.setText(QStringLiteral("someone"));
         password.setText(QStringLiteral("secret"));
-        openSelectedBundleEntry(workspace, shell);
+        openSelectedBundleEntry(workspace, shell, messages);
     }
 }
 BENCHMARK(DoubleClickWithoutDetails)->Unit(benchmark::kMillisecond);

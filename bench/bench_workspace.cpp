@@ -164,7 +164,6 @@ void BM_AddToBundle(benchmark::State& state) {
 void BM_PaintMaskedList(benchmark::State& state) {
     BenchWindow window(entriesOf(state));
     ListBox& list = *window.form().List4;
-    list.revealRow(entriesOf(state) / 2);
     list.scrollTo(list.model()->index(entriesOf(state) / 2, 0));
     BenchWindow::settle();
     for (auto _ : state) {

@@ -3,6 +3,7 @@
 #include "app/DataFiles.h"
 #include "bundle/BundleFiles.h"
 #include "launch/ClipboardCopy.h"
+#include "launch/PasswordClipboard.h"
 #include "launch/ReferralLookup.h"
 #include "launch/SiteLauncher.h"
 #include "platform/ShellService.h"
@@ -37,7 +38,8 @@ Form1::Form1(QString programFolder, Services services, QWidget* parent)
     : QMainWindow(parent)
     , CDialog1(services.fileDialogs)
     , m_programFolder(std::move(programFolder))
-    , m_services(services) {
+    , m_services(services)
+    , m_passwordClipboard(new PasswordClipboard(services.clipboard, this)) {
     QStringList dataFiles;
     for (const char* name : kDataFiles)
         dataFiles << AppPath() + QLatin1String(name);
@@ -118,6 +120,8 @@ void Form1::DisableCloseButton(QWidget& window) {
 }
 
 void Form1::mnuQuit_Click() {
+    // A password copied a moment ago would otherwise outlive the program on the clipboard.
+    m_passwordClipboard->clearIfStillHeld();
     m_unloading = true;
     close();
 }
@@ -217,11 +221,11 @@ void Form1::Command2_Click() {
 }
 
 void Form1::List2_DblClick() {
-    openSelectedBundleEntry(m_exchange, m_services.shell);
+    openSelectedBundleEntry(m_exchange, m_services.shell, m_services.messages);
 }
 
 void Form1::List4_DblClick() {
-    openSelectedBundleEntry(m_cash, m_services.shell);
+    openSelectedBundleEntry(m_cash, m_services.shell, m_services.messages);
 }
 
 void Form1::Command7_Click() {
@@ -229,7 +233,7 @@ void Form1::Command7_Click() {
 }
 
 void Form1::Command8_Click() {
-    copyBoxToClipboard(*Text2, m_services.clipboard, m_services.messages);
+    copyPasswordToClipboard(*Text2, *m_passwordClipboard, m_services.messages);
 }
 
 void Form1::Command13_Click() {
@@ -237,7 +241,7 @@ void Form1::Command13_Click() {
 }
 
 void Form1::Command14_Click() {
-    copyBoxToClipboard(*Text5, m_services.clipboard, m_services.messages);
+    copyPasswordToClipboard(*Text5, *m_passwordClipboard, m_services.messages);
 }
 
 } // namespace quellmark

@@ -19,6 +19,7 @@ class QPushButton;
 namespace quellmark {
 
 class DataFileBatch;
+class PasswordClipboard;
 
 // The program's one window. Controls and handlers keep the names the program has always used, so
 // that each handler reads as the behaviour it implements. The lists and boxes are the only data:
@@ -39,6 +40,8 @@ public:
 
     const Workspace& exchangeWorkspace() const { return m_exchange; }
     const Workspace& cashWorkspace() const { return m_cash; }
+    // Where the password copy buttons put their text, and take it away again.
+    PasswordClipboard& passwordClipboard() { return *m_passwordClipboard; }
 
 public slots:
     void Command1_Click();
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<DataFileBatch> m_dataFiles;
     Workspace m_exchange;
     Workspace m_cash;
+    PasswordClipboard* m_passwordClipboard;
     bool m_unloading = false;
 };
 

@@ -209,6 +209,9 @@ void Form1::createControls() {
     Text3->setReadOnly(true);
     Text3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text3->setEnabled(false);
+    // The disclaimer fits its box; a scroll bar would only take room from it.
+    Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // The cash workspace.
     Frame1 =
@@ -250,6 +253,11 @@ void Form1::createControls() {
     // exchange frames.
     Frame3->raise();
     Frame1->raise();
+    // A label that reaches a pixel or two into the box or list beside it lies beneath it, so a
+    // click on the top row of List2 or List4, or on the top edge of a box, reaches that control.
+    for (QLabel* caption : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9,
+                            Label10, Label11, Label12, Label13, Label14, Label22})
+        caption->lower();
     // The referral lists are read by the lookup alone and never shown.
     List3->setVisible(false);
     List5->setVisible(false);

@@ -25,6 +25,14 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
+    FileDescriptor(FileDescriptor&& other) noexcept
+        : m_fd(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     // Closes now and tells whether the close succeeded, for files just written.
     bool close() {
         const int fd = m_fd;
@@ -41,11 +49,37 @@ bool isPrivateFileOfUser(const struct stat& info) {
            (info.st_mode & (S_IRWXG | S_IRWXO)) == 0 && (info.st_mode & S_IRUSR) != 0;
 }
 
-KeyFileRead readKeyFile(const QByteArray& path) {
+constexpr const char* kKeyFileName = "bundle.key";
+
+// The key folder, opened once: every check and change, and every open of the key file, goes
+// through this descriptor, so nothing can swap the folder between a check and a use. O_NOFOLLOW:
+// the folder itself must be a folder, not a link that could be pointed elsewhere; the folders
+// above it may be links (a data folder kept on another disk). A folder that is the user's but
+// open to others is tightened, so that nobody else can remove or replace the key inside it.
+struct KeyFolder {
+    std::optional<FileDescriptor> fd;
+    // Why there is no descriptor: Missing when there is no folder, otherwise Unusable.
+    KeyFileState failure = KeyFileState::Unusable;
+};
+
+KeyFolder openKeyFolder(const QByteArray& path) {
+    FileDescriptor fd(
+        ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0)
+        return {std::nullopt, errno == ENOENT ? KeyFileState::Missing : KeyFileState::Unusable};
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return {};
+    if ((info.st_mode & 07777) != S_IRWXU && ::fchmod(fd.get(), S_IRWXU) != 0)
+        return {};
+    return {std::move(fd)};
+}
+
+KeyFileRead readKeyFile(const FileDescriptor& folder) {
     // O_NOFOLLOW: a symlink put in place of the key is refused, not followed. O_NONBLOCK: a FIFO
     // put there cannot hang the window; fstat() then turns it away.
-    FileDescriptor fd(
-        ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    FileDescriptor fd(::openat(folder.get(), kKeyFileName,
+                               O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return {errno == ENOENT ? KeyFileState::Missing : KeyFileState::Unusable, std::nullopt};
     struct stat info {};
@@ -87,45 +121,28 @@ bool writeFully(int fd, const unsigned char* bytes, std::size_t size) {
     return true;
 }
 
-bool syncFolder(const QByteArray& folder) {
-    FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return fd.get() >= 0 && ::fsync(fd.get()) == 0;
-}
-
-// The key's own folder, private to the user; it is made if missing and tightened if it exists.
-bool preparePrivateFolder(const QString& folder) {
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST)
-        return false;
-    // The user may have made the folder a link to one of their own folders; what counts is that
-    // the folder reached is theirs.
-    struct stat info {};
-    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::geteuid())
-        return false;
-    if ((info.st_mode & 07777) != S_IRWXU && ::chmod(path.constData(), S_IRWXU) != 0)
-        return false;
-    return true;
-}
-
 std::optional<BundleKey> createKeyFile(const QString& keyPath) {
-    const QString folder = QFileInfo(keyPath).absolutePath();
-    if (!preparePrivateFolder(folder))
+    const QString folderPath = QFileInfo(keyPath).absolutePath();
+    QDir().mkpath(QFileInfo(folderPath).absolutePath());
+    const QByteArray encodedFolder = QFile::encodeName(folderPath);
+    if (::mkdir(encodedFolder.constData(), S_IRWXU) != 0 && errno != EEXIST)
         return std::nullopt;
+    const KeyFolder keyFolder = openKeyFolder(encodedFolder);
+    if (!keyFolder.fd)
+        return std::nullopt;
+    const FileDescriptor& folder = *keyFolder.fd;
     std::optional<BundleKey> key = BundleKey::generate();
     if (!key)
         return std::nullopt;
 
-    const QByteArray path = QFile::encodeName(keyPath);
     // O_EXCL: never replace a key file, not even one that another instance made a moment ago.
-    FileDescriptor fd(::open(path.constData(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                             S_IRUSR | S_IWUSR));
+    FileDescriptor fd(::openat(folder.get(), kKeyFileName,
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                               S_IRUSR | S_IWUSR));
     if (fd.get() < 0) {
         if (errno != EEXIST)
             return std::nullopt;
-        KeyFileRead theirs = readKeyFile(path);
+        KeyFileRead theirs = readKeyFile(folder);
         return theirs.state == KeyFileState::Loaded ? std::move(theirs.key) : std::nullopt;
     }
     // The umask may have taken the owner's bits; the mode must be exactly 0600.
@@ -135,14 +152,14 @@ std::optional<BundleKey> createKeyFile(const QString& keyPath) {
     if (!written) {
         // The file is ours, incomplete, and protects nothing yet: removing it is safe, and
         // leaving it would refuse every later save.
-        ::unlink(path.constData());
+        ::unlinkat(folder.get(), kKeyFileName, 0);
         return std::nullopt;
     }
-    if (!syncFolder(QFile::encodeName(folder)))
+    if (::fsync(folder.get()) != 0)
         return std::nullopt;
 
     // Only a key that reads back as written may protect anything.
-    const KeyFileRead check = readKeyFile(path);
+    const KeyFileRead check = readKeyFile(folder);
     if (check.state != KeyFileState::Loaded ||
         sodium_memcmp(check.key->bytes(), key->bytes(), kBundleKeyBytes) != 0)
         return std::nullopt;
@@ -152,7 +169,19 @@ std::optional<BundleKey> createKeyFile(const QString& keyPath) {
 } // namespace
 
 QString KeyFileStore::keyFilePath() {
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QString dataHome;
+    if (QStandardPaths::isTestModeEnabled()) {
+        dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    } else {
+        // The XDG base directory rules ignore a relative XDG_DATA_HOME: the key must not depend
+        // on the folder the program happens to be started from.
+        dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+        if (!QDir::isAbsolutePath(dataHome)) {
+            const QString home = QDir::homePath();
+            dataHome =
+                QDir::isAbsolutePath(home) ? home + QStringLiteral("/.local/share") : QString();
+        }
+    }
     if (dataHome.isEmpty())
         return {};
     return dataHome + QStringLiteral("/quellmark/bundle.key");
@@ -164,7 +193,10 @@ KeyFileRead KeyFileStore::read() {
     // exists and cannot be used: nothing may be made in its place.
     if (path.isEmpty())
         return {KeyFileState::Unusable, std::nullopt};
-    return readKeyFile(QFile::encodeName(path));
+    const KeyFolder folder = openKeyFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
+    if (!folder.fd)
+        return {folder.failure, std::nullopt};
+    return readKeyFile(*folder.fd);
 }
 
 std::optional<BundleKey> KeyFileStore::create() {

@@ -1,18 +1,30 @@
 #include "launch/ClipboardCopy.h"
 
+#include "launch/PasswordClipboard.h"
 #include "platform/ClipboardService.h"
 #include "platform/MessageService.h"
 
 #include <QLineEdit>
 
 namespace quellmark {
+namespace {
+
+const QString kCopied = QStringLiteral("Added to clipboard!");
+
+} // namespace
 
 void copyBoxToClipboard(const QLineEdit& box, ClipboardService& clipboard,
                         MessageService& messages) {
     // Emptied first so that no other format of an earlier copy outlives this one.
     clipboard.Clear();
     clipboard.SetText(box.text());
-    messages.MsgBox(QStringLiteral("Added to clipboard!"));
+    messages.MsgBox(kCopied);
+}
+
+void copyPasswordToClipboard(const QLineEdit& box, PasswordClipboard& clipboard,
+                             MessageService& messages) {
+    clipboard.copy(box.text());
+    messages.MsgBox(kCopied);
 }
 
 } // namespace quellmark

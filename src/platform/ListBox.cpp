@@ -81,20 +81,22 @@ void ListBox::Clear() {
 }
 
 void ListBox::Select(int index) {
-    revealRow(index);
     const QModelIndex item = m_model->index(index);
     selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
 }
 
-void ListBox::revealRow(int index) {
-    m_model->reveal(index + 1);
-}
-
-QModelIndex ListBox::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
-    // End goes to the last entry, not to the last one shown so far.
-    if (cursorAction == MoveEnd)
-        m_model->reveal(m_model->count());
-    return QListView::moveCursor(cursorAction, modifiers);
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const {
+    // The user moves the selection but never empties it: a click on the blank area below the
+    // entries, or Ctrl with a click or Space on the selected entry, leaves it where it is. Only
+    // the program's own members (RemoveItem, Clear) take a selection away.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    if (command.testFlag(QItemSelectionModel::Deselect) ||
+        command.testFlag(QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return command;
 }
 
 void ListBox::setDisplayFormatter(ListModel::DisplayFormatter formatter) {

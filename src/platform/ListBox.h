@@ -34,8 +34,6 @@ public:
     void Clear();
 
     void Select(int index);
-    // Lets the view show the entry, which a long list may not have shown yet.
-    void revealRow(int index);
     // Every entry's text, in order.
     QStringList Entries() const { return m_model->texts(); }
     void setDisplayFormatter(ListModel::DisplayFormatter formatter);
@@ -44,7 +42,8 @@ signals:
     void DblClick();
 
 protected:
-    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
 
 private:
     ListModel* m_model;

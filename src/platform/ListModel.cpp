@@ -8,30 +8,11 @@ ListModel::ListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
 int ListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_shown;
+    return parent.isValid() ? 0 : count();
 }
 
-bool ListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_shown < count();
-}
-
-void ListModel::fetchMore(const QModelIndex& parent) {
-    if (!parent.isValid())
-        reveal(m_shown + kRevealBatch);
-}
-
-void ListModel::reveal(int rows) {
-    rows = qMin(rows, count());
-    if (rows <= m_shown)
-        return;
-    beginInsertRows({}, m_shown, rows - 1);
-    m_shown = rows;
-    endInsertRows();
-}
-
-void ListModel::revealAppended(int oldCount) {
-    if (m_shown == oldCount)
-        reveal(oldCount + kRevealBatch);
+void ListModel::beginAppend(qsizetype rows) {
+    beginInsertRows({}, count(), count() + int(rows) - 1);
 }
 
 QString ListModel::text(int row) const {
@@ -54,33 +35,35 @@ QStringList ListModel::texts() const {
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    if (role == Qt::DisplayRole)
+    // A screen reader, or any program on the accessibility bus, gets what the row shows: never a
+    // password the row masks.
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return m_formatter ? m_formatter(text(index.row())) : text(index.row());
-    if (role == Qt::EditRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::EditRole)
         return text(index.row());
     return {};
 }
 
 void ListModel::setDisplayFormatter(DisplayFormatter formatter) {
     m_formatter = std::move(formatter);
-    if (m_shown > 0)
-        emit dataChanged(index(0), index(m_shown - 1));
+    if (count() > 0)
+        emit dataChanged(index(0), index(count() - 1));
 }
 
 void ListModel::append(const QString& text) {
-    const int oldCount = count();
+    beginAppend(1);
     m_entries.push_back(holdAsText(text));
-    revealAppended(oldCount);
+    endInsertRows();
 }
 
 void ListModel::appendTexts(const QStringList& texts) {
     if (texts.isEmpty())
         return;
-    const int oldCount = count();
+    beginAppend(texts.size());
     m_entries.reserve(m_entries.size() + std::size_t(texts.size()));
     for (const QString& text : texts)
         m_entries.push_back(holdAsText(text));
-    revealAppended(oldCount);
+    endInsertRows();
 }
 
 ListModel::Entry ListModel::holdAsText(const QString& text) {
@@ -92,13 +75,13 @@ void ListModel::appendLines(LineBlock block, qsizetype count) {
     count = qMin<qsizetype>(count, qsizetype(block.lines.size()));
     if (count <= 0)
         return;
-    const int oldCount = this->count();
+    beginAppend(count);
     if (m_entries.empty() && m_bytes.isEmpty()) {
         // The usual case, a file into an empty list: the block becomes the list as it stands.
         m_bytes = std::move(block.bytes);
         block.lines.resize(std::size_t(count));
         m_entries = std::move(block.lines);
-        revealAppended(oldCount);
+        endInsertRows();
         return;
     }
     const std::size_t base = m_bytes.size();
@@ -116,7 +99,7 @@ void ListModel::appendLines(LineBlock block, qsizetype count) {
                 QByteArrayView(block.bytes.data() + line.offset, qsizetype(line.length)))));
         }
     }
-    revealAppended(oldCount);
+    endInsertRows();
 }
 
 QByteArrayView ListModel::bytesOf(const Entry& entry) const {
@@ -129,18 +112,12 @@ void ListModel::replace(int row, const QString& text) {
         m_texts[entry.offset] = text;
     else
         entry = holdAsText(text);
-    if (row < m_shown)
-        emit dataChanged(index(row), index(row));
+    emit dataChanged(index(row), index(row));
 }
 
 void ListModel::remove(int row) {
-    if (row >= m_shown) {
-        m_entries.erase(m_entries.begin() + row);
-        return;
-    }
     beginRemoveRows({}, row, row);
     m_entries.erase(m_entries.begin() + row);
-    --m_shown;
     endRemoveRows();
 }
 
@@ -153,7 +130,6 @@ void ListModel::clear() {
     m_bytes = LargeBuffer();
     m_texts.clear();
     m_texts.shrink_to_fit();
-    m_shown = 0;
     endResetModel();
 }
 

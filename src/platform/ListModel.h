@@ -9,16 +9,17 @@
 
 namespace quellmark {
 
-// The entries of one list box. The display role may differ from the entry (a password is shown
-// masked); every other role and every member gives the full text.
+// The entries of one list box. What the row shows may differ from the entry (a password is shown
+// masked), and assistive technology reads exactly what the row shows; the edit role and every
+// member give the full text.
 //
 // Lines loaded from a file stay as the file's Windows-1252 bytes until something reads them: a
 // list of 32,767 catalogue lines then costs little more memory than the file, and only the rows
 // on screen are ever turned into text for display.
 //
-// The view is shown the entries a batch at a time, as it scrolls towards them (Qt's fetchMore), so
-// a long list costs the view no more than a short one when the window opens. Everything but the
-// view (count(), text(), the list box's members) always sees every entry.
+// The view and assistive technology see every entry from the start, so the scroll bar and the
+// row count they report are true; with uniform item sizes the view asks only the rows on screen
+// for their text, so a long list opens nearly as fast as a short one.
 class ListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -26,16 +27,10 @@ public:
 
     explicit ListModel(QObject* parent = nullptr);
 
-    // Rows shown to the view so far.
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
 
-    // Every entry, shown to the view or not.
     int count() const { return static_cast<int>(m_entries.size()); }
-    // Shows the view the entries before `rows`.
-    void reveal(int rows);
 
     QString text(int row) const;
     QStringList texts() const;
@@ -56,18 +51,16 @@ private:
     using Entry = LineSpan;
     static constexpr quint32 kHeldAsText = 0xFFFFFFFF;
     static_assert(kMaxLineBlockBytes < kHeldAsText);
-    static constexpr int kRevealBatch = 1024;
 
     Entry holdAsText(const QString& text);
     QByteArrayView bytesOf(const Entry& entry) const;
-    // After entries were appended: the view sees new ones at once when it already saw all before.
-    void revealAppended(int oldCount);
+    // Announces `rows` entries about to be appended; endInsertRows() follows once they are in.
+    void beginAppend(qsizetype rows);
 
     std::vector<Entry> m_entries;
     LargeBuffer m_bytes;
     std::vector<QString> m_texts;
     DisplayFormatter m_formatter;
-    int m_shown = 0;
 };
 
 } // namespace quellmark

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 
@@ -218,6 +219,41 @@ private slots:
         QVERIFY(at(m_form->Frame3) > at(m_form->Frame7));
         QVERIFY(m_form->Frame1->autoFillBackground());
         QVERIFY(m_form->Frame3->autoFillBackground());
+    }
+
+    // A label that reaches into the box or list beside it lies beneath it: a click anywhere on
+    // the shared pixels reaches the box or list, such as the top row of List2 and List4.
+    void overlappingLabelsLieBeneath() {
+        m_form->Frame1->show(); // the cash panel's controls are hit only while it is shown
+        int overlaps = 0;
+        for (QLabel* caption : m_form->findChildren<QLabel*>()) {
+            QWidget* parent = caption->parentWidget();
+            for (QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (sibling == caption || qobject_cast<QLabel*>(sibling) || !sibling->isVisible())
+                    continue;
+                const QRect shared = caption->geometry() & sibling->geometry();
+                if (shared.isEmpty())
+                    continue;
+                ++overlaps;
+                for (const QPoint at : {shared.topLeft(), shared.bottomRight()}) {
+                    QWidget* hit = parent->childAt(at);
+                    QVERIFY2(hit == sibling || sibling->isAncestorOf(hit),
+                             qPrintable(caption->objectName() + " over " + sibling->objectName()));
+                }
+            }
+        }
+        m_form->Frame1->hide();
+        // Label4, Label5, Label10 and Label11 reach into their boxes, Label6 and Label13 into
+        // their lists.
+        QCOMPARE(overlaps, 6);
+    }
+
+    void disclaimerShowsNoScrollBars() {
+        m_form->mnuDisclaimer->trigger();
+        QVERIFY(m_form->Text3->isVisible());
+        QVERIFY(!m_form->Text3->verticalScrollBar()->isVisible());
+        QVERIFY(!m_form->Text3->horizontalScrollBar()->isVisible());
+        m_form->Frame3->hide();
     }
 
     void menuBar() {

@@ -229,6 +229,8 @@ void BundleProtection::badKeyFileIsRefusedAndKept_data() {
     QTest::addColumn<QString>("damage");
     QTest::newRow("readable by others (0644)") << QStringLiteral("mode");
     QTest::newRow("a symlink to the right key") << QStringLiteral("symlink");
+    // Even one to the user's own folder: a link can be pointed elsewhere between two uses.
+    QTest::newRow("key folder swapped for a symlink to it") << QStringLiteral("folder link");
     QTest::newRow("one byte too long") << QStringLiteral("long");
     QTest::newRow("one byte too short") << QStringLiteral("short");
     QTest::newRow("a folder") << QStringLiteral("folder");
@@ -248,6 +250,10 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
         const QString elsewhere = home.path() + QStringLiteral("/elsewhere.key");
         QVERIFY(QFile::rename(key, elsewhere));
         QVERIFY(QFile::link(elsewhere, key));
+    } else if (damage == QLatin1String("folder link")) {
+        const QString elsewhere = home.path() + QStringLiteral("/elsewhere");
+        QVERIFY(QFile::rename(home.keyFolder(), elsewhere));
+        QVERIFY(QFile::link(elsewhere, home.keyFolder()));
     } else if (damage == QLatin1String("long")) {
         writeBytes(key, goodKey + 'x');
     } else if (damage == QLatin1String("short")) {
@@ -279,6 +285,7 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
     QCOMPARE(after.permissions(), before.permissions());
     if (!after.isDir() && !after.isSymLink())
         QCOMPARE(readBytes(key).left(31), goodKey.left(31));
+    QCOMPARE(QFileInfo(home.keyFolder()).isSymLink(), damage == QLatin1String("folder link"));
 }
 
 void BundleProtection::keyFileOfAnotherOwnerIsRefused() {

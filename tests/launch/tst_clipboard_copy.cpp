@@ -1,3 +1,4 @@
+#include "launch/PasswordClipboard.h"
 #include "support/DesktopFormFixture.h"
 #include "support/FormFixture.h"
 
@@ -17,22 +18,25 @@ namespace {
 
 const QString kCopied = QStringLiteral("Added to clipboard!");
 
+const QString kHint = QStringLiteral("x-kde-passwordManagerHint");
+
 struct CopyButton {
     QPushButton* button;
     QLineEdit* box;
+    bool password;
 };
 
 CopyButton copyButton(Form1& form, const QString& name) {
     // The cash panel starts hidden; the user shows it before using its buttons.
     form.Frame1->show();
     if (name == QLatin1String("Command7"))
-        return {form.Command7, form.Text1};
+        return {form.Command7, form.Text1, false};
     if (name == QLatin1String("Command8"))
-        return {form.Command8, form.Text2};
+        return {form.Command8, form.Text2, true};
     if (name == QLatin1String("Command13"))
-        return {form.Command13, form.Text4};
+        return {form.Command13, form.Text4, false};
     if (name == QLatin1String("Command14"))
-        return {form.Command14, form.Text5};
+        return {form.Command14, form.Text5, true};
     qFatal("no copy button %s", qPrintable(name));
 }
 
@@ -53,6 +57,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void copy_data();
     void copy();
+    void passwordLeaves_data();
+    void passwordLeaves();
     void usernameThenPasswordLeavesOnlyThePassword();
     void everyPressEmptiesFirstAndReports();
 };
@@ -89,9 +95,80 @@ void ClipboardCopyTest::copy() {
     QVERIFY(held);
     QCOMPARE(QGuiApplication::clipboard()->text(), typed);
     QVERIFY(!held->hasHtml());
-    QCOMPARE(held->formats(), QStringList{QStringLiteral("text/plain")});
+    if (copy.password) {
+        // Marked for clipboard managers, and on its way out again.
+        QCOMPARE(held->formats(), QStringList({QStringLiteral("text/plain"), kHint}));
+        QCOMPARE(held->data(kHint), QByteArray("secret"));
+        QVERIFY(form.passwordClipboard().isPending());
+        QCOMPARE(form.passwordClipboard().lifetime(), std::chrono::seconds(30));
+    } else {
+        QCOMPARE(held->formats(), QStringList{QStringLiteral("text/plain")});
+        QVERIFY(!form.passwordClipboard().isPending());
+    }
     QCOMPARE(fixture.messages().shown, QStringList{kCopied});
     QCOMPARE(copy.box->text(), typed);
+}
+
+// What happens after the copy: a password leaves the clipboard when its time is up or the
+// program quits, but only while the clipboard still holds that copy.
+void ClipboardCopyTest::passwordLeaves_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("after"); // "" | "username" | "other program" | "same text"
+    QTest::addColumn<bool>("quit");     // else the password's time runs out
+    QTest::addColumn<QString>("kept");  // what the clipboard holds at the end; empty: nothing
+
+    for (const char* button : {"Command8", "Command14"}) {
+        const QString b = QString::fromLatin1(button);
+        for (const bool quit : {false, true}) {
+            const char* when = quit ? "quit" : "time up";
+            QTest::addRow("%s, %s: password alone", button, when) << b << "" << quit << "";
+            QTest::addRow("%s, %s: username copied since", button, when)
+                << b << "username" << quit << "alice";
+            QTest::addRow("%s, %s: another program copied since", button, when)
+                << b << "other program" << quit << "theirs";
+            // Unmarked, so it is the user's own copy even though the text is the same.
+            QTest::addRow("%s, %s: same text copied by another program", button, when)
+                << b << "same text" << quit << "s3cret";
+        }
+    }
+}
+
+void ClipboardCopyTest::passwordLeaves() {
+    QFETCH(QString, button);
+    QFETCH(QString, after);
+    QFETCH(bool, quit);
+    QFETCH(QString, kept);
+
+    DesktopFormFixture fixture;
+    Form1& form = fixture.open();
+    if (!quit)
+        form.passwordClipboard().setLifetime(std::chrono::milliseconds(50));
+    const CopyButton copy = copyButton(form, button);
+    const CopyButton username =
+        copyButton(form, button == QLatin1String("Command8") ? QStringLiteral("Command7")
+                                                             : QStringLiteral("Command13"));
+    typeInto(copy.box, QStringLiteral("s3cret"));
+    typeInto(username.box, QStringLiteral("alice"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    click(copy.button);
+    QCOMPARE(clipboard->text(), QStringLiteral("s3cret"));
+    if (after == QLatin1String("username"))
+        click(username.button);
+    else if (after == QLatin1String("other program"))
+        clipboard->setText(QStringLiteral("theirs"));
+    else if (after == QLatin1String("same text"))
+        clipboard->setText(QStringLiteral("s3cret"));
+
+    if (quit)
+        form.mnuQuit_Click();
+    else
+        QTRY_VERIFY(!form.passwordClipboard().isPending());
+
+    QVERIFY(!form.passwordClipboard().isPending());
+    QCOMPARE(clipboard->text(), kept);
+    if (kept.isEmpty())
+        QVERIFY(!clipboard->mimeData() || clipboard->mimeData()->formats().isEmpty());
 }
 
 void ClipboardCopyTest::usernameThenPasswordLeavesOnlyThePassword() {
@@ -106,7 +183,7 @@ void ClipboardCopyTest::usernameThenPasswordLeavesOnlyThePassword() {
 
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(),
-             QStringList{QStringLiteral("text/plain")});
+             QStringList({QStringLiteral("text/plain"), kHint}));
     QCOMPARE(fixture.messages().shown, QStringList({kCopied, kCopied}));
 }
 

@@ -1,6 +1,7 @@
 #include "support/DesktopFormFixture.h"
 #include "support/FormFixture.h"
 
+#include <QDesktopServices>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -262,47 +263,106 @@ void OpeningSitesTest::join() {
     QCOMPARE(form.List1->Entries(), catalogue);
 }
 
-// With the shell the program ships with: what is not a web address never reaches the desktop,
-// and the handlers carry on as if the shell had simply failed.
+// With the shell the program ships with: only web addresses reach the desktop, read strictly.
+// Whatever is refused, and a web address the desktop cannot open, is told in one message that
+// names it; the handlers otherwise carry on as they would after an opened site.
 void OpeningSitesTest::throughTheDesktopShell_data() {
     QTest::addColumn<bool>("join");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("referral");
+    QTest::addColumn<bool>("desktopOpens"); // else no handler answers for web addresses
     QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QString>("told"); // the address named in the one message; empty: none
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("password");
 
     const QString unrelated = QStringLiteral("http://www.unrelated.example.org/?ref=q");
-    QTest::newRow("join: file address") << true << "file:///etc/passwd" << unrelated
-                                        << QStringList() << kEarlierUser << kEarlierPass;
-    QTest::newRow("join: desktop launcher")
-        << true << "/usr/share/applications/evil.desktop" << unrelated << QStringList()
-        << kEarlierUser << kEarlierPass;
-    QTest::newRow("join: other scheme") << true << "ftp://ftp.example.com/" << unrelated
-                                        << QStringList() << kEarlierUser << kEarlierPass;
-    QTest::newRow("join: bare host name becomes a web address")
-        << true << "www.surf.example.com" << unrelated << QStringList{"http://www.surf.example.com"}
-        << kEarlierUser << kEarlierPass;
-    QTest::newRow("join: referral line is a launcher")
-        << true << "www.surf.example.com"
-        << "/tmp/www.surf.example.com.desktop" << QStringList() << kEarlierUser << kEarlierPass;
-    QTest::newRow("double-click: referral line is a launcher")
-        << false << "http://www.surf.example.com/"
-        << "/tmp/http://www.surf.example.com/x.desktop" << QStringList() << ""
-        << "";
-    QTest::newRow("double-click: referral line is script")
-        << false << "http://www.surf.example.com/"
-        << "javascript:open('http://www.surf.example.com/')" << QStringList() << ""
-        << "";
-    QTest::newRow("double-click: web referral line")
-        << false << "http://www.surf.example.com/"
-        << "http://www.surf.example.com/?ref=q" << QStringList{"http://www.surf.example.com/?ref=q"}
-        << ""
-        << "";
+    const QString surf = QStringLiteral("http://www.surf.example.com/");
+    const QStringList none;
+    struct Row {
+        const char* name;
+        bool join;
+        QString entry;
+        QString referral;
+        bool desktopOpens;
+        QStringList opened;
+        QString told;
+    };
+    const Row rows[] = {
+        {"join: web address", true, surf, unrelated, true, {surf}, ""},
+        {"join: bare host name becomes a web address",
+         true,
+         "www.surf.example.com",
+         unrelated,
+         true,
+         {"http://www.surf.example.com"},
+         ""},
+        {"join: host with port and no scheme",
+         true,
+         "www.surf.example.com:8080/x",
+         unrelated,
+         true,
+         {"http://www.surf.example.com:8080/x"},
+         ""},
+        {"join: file address", true, "file:///etc/passwd", unrelated, true, none,
+         "file:///etc/passwd"},
+        {"join: desktop launcher", true, "/usr/share/applications/evil.desktop", unrelated, true,
+         none, "/usr/share/applications/evil.desktop"},
+        {"join: other scheme", true, "ftp://ftp.example.com/", unrelated, true, none,
+         "ftp://ftp.example.com/"},
+        {"join: script", true, "javascript:alert(1)", unrelated, true, none, "javascript:alert(1)"},
+        {"join: blank in the host", true, "http://a b.example/", unrelated, true, none,
+         "http://a b.example/"},
+        {"join: user part before the host", true, "http://good.example@other.example/", unrelated,
+         true, none, "http://good.example@other.example/"},
+        {"join: user and password part", true, "https://good.example:x@other.example/", unrelated,
+         true, none, "https://good.example:x@other.example/"},
+        {"join: backslash before the host", true, "http://good.example\\@other.example/", unrelated,
+         true, none, "http://good.example\\@other.example/"},
+        {"join: encoded host", true, "http://%6fther.example/", unrelated, true, none,
+         "http://%6fther.example/"},
+        {"join: short numeric host", true, "http://127.1/", unrelated, true, none, "http://127.1/"},
+        {"join: scheme without host", true, "http:/etc/passwd", unrelated, true, none,
+         "http:/etc/passwd"},
+        {"join: referral line is a launcher", true, "www.surf.example.com",
+         "/tmp/www.surf.example.com.desktop", true, none, "/tmp/www.surf.example.com.desktop"},
+        {"join: desktop cannot open", true, surf, unrelated, false, none, surf},
+        {"double-click: web referral line",
+         false,
+         surf,
+         surf + "?ref=q",
+         true,
+         {surf + "?ref=q"},
+         ""},
+        {"double-click: referral line is a launcher", false, surf,
+         "/tmp/http://www.surf.example.com/x.desktop", true, none,
+         "/tmp/http://www.surf.example.com/x.desktop"},
+        {"double-click: referral line is script", false, surf,
+         "javascript:open('http://www.surf.example.com/')", true, none,
+         "javascript:open('http://www.surf.example.com/')"},
+        {"join: referral line with user part", true, "www.surf.example.com",
+         "http://www.surf.example.com@other.example/", true, none,
+         "http://www.surf.example.com@other.example/"},
+        {"double-click: desktop cannot open", false, surf, unrelated, false, none, surf},
+    };
+    for (const Row& row : rows) {
+        // "Join" leaves the boxes alone; a double-click on an entry without details empties them.
+        QTest::newRow(row.name) << row.join << row.entry << row.referral << row.desktopOpens
+                                << row.opened << row.told << (row.join ? kEarlierUser : "")
+                                << (row.join ? kEarlierPass : "");
+    }
+    // An entry with details opens its plain site and fills the boxes whether or not it opens.
+    const QString withDetails = surf + QStringLiteral("¬alice¬s3cret");
     QTest::newRow("double-click: entry with details")
-        << false << "http://www.surf.example.com/¬alice¬s3cret"
-        << "/tmp/http://www.surf.example.com/x.desktop"
-        << QStringList{"http://www.surf.example.com/"} << "alice"
+        << false << withDetails << "/tmp/http://www.surf.example.com/x.desktop" << true
+        << QStringList{surf} << QString() << "alice"
+        << "s3cret";
+    QTest::newRow("double-click: entry with details, host rewritten")
+        << false << QStringLiteral("http://www.surf example.com/¬alice¬s3cret") << unrelated << true
+        << none << QStringLiteral("http://www.surf example.com/") << "alice"
+        << "s3cret";
+    QTest::newRow("double-click: entry with details, desktop cannot open")
+        << false << withDetails << unrelated << false << none << surf << "alice"
         << "s3cret";
 }
 
@@ -310,11 +370,18 @@ void OpeningSitesTest::throughTheDesktopShell() {
     QFETCH(bool, join);
     QFETCH(QString, entry);
     QFETCH(QString, referral);
+    QFETCH(bool, desktopOpens);
     QFETCH(QStringList, opened);
+    QFETCH(QString, told);
     QFETCH(QString, username);
     QFETCH(QString, password);
 
     DesktopFormFixture fixture;
+    if (!desktopOpens) {
+        // No browser: nothing answers for web addresses, and the desktop says it opened nothing.
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
     fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines({entry}));
     fixture.writeFile(QStringLiteral("ref3569.vqr"), crlfLines({referral}));
     Form1& form = fixture.open();
@@ -335,7 +402,13 @@ void OpeningSitesTest::throughTheDesktopShell() {
     QCOMPARE(reached, opened);
     QCOMPARE(form.Text1->text(), username);
     QCOMPARE(form.Text2->text(), password);
-    QVERIFY(fixture.messages().shown.isEmpty());
+    if (told.isEmpty()) {
+        QVERIFY(fixture.messages().shown.isEmpty());
+    } else {
+        QCOMPARE(fixture.messages().shown.size(), 1);
+        QVERIFY2(fixture.messages().shown.first().contains(told),
+                 qPrintable(fixture.messages().shown.first()));
+    }
 }
 
 QTEST_MAIN(OpeningSitesTest)

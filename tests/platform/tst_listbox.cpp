@@ -85,7 +85,9 @@ private slots:
         QCOMPARE(list.List(ListBox::kMaxEntries - 1), QString::number(ListBox::kMaxEntries - 7));
     }
 
-    void longListShowsTheViewABatchAtATime() {
+    // The view sees every entry from the start: its scroll bar is true at once, and every member
+    // and key reaches the last entry without scrolling first.
+    void longListShowsEveryEntryAtOnce() {
         ListBox list;
         list.resize(200, 100);
         QStringList many;
@@ -95,28 +97,20 @@ private slots:
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
 
-        // Every member sees every entry, whatever the view has been shown so far.
-        QCOMPARE(list.ListCount(), 5000);
-        QVERIFY(list.model()->rowCount() < 5000);
-        QCOMPARE(list.List(4999), QStringLiteral("http://site4999.example.com/"));
+        QCOMPARE(list.model()->rowCount(), 5000);
+        const QScrollBar* bar = list.verticalScrollBar();
+        QCOMPARE(bar->maximum() + bar->pageStep(), 5000);
         list.SetList(4999, "last");
-        QCOMPARE(list.List(4999), QStringLiteral("last"));
         list.RemoveItem(4998);
-        QCOMPARE(list.ListCount(), 4999);
+        QCOMPARE(list.model()->rowCount(), 4999);
         QCOMPARE(list.List(4998), QStringLiteral("last"));
-        QVERIFY(!list.Selected(4998));
 
-        // Scrolling to the bottom shows more; End goes to the very last entry.
-        const int shownBefore = list.model()->rowCount();
-        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
-        QTRY_VERIFY(list.model()->rowCount() > shownBefore);
         list.setFocus();
         QTest::keyClick(list.viewport(), Qt::Key_Home);
         QTest::keyClick(list.viewport(), Qt::Key_End);
         QCOMPARE(list.Text(), QStringLiteral("last"));
         QVERIFY(list.Selected(4998));
 
-        // An entry added to a list the view has seen whole shows at once.
         list.AddItem("added");
         QCOMPARE(list.model()->rowCount(), 5000);
         list.Select(4999);
@@ -130,8 +124,9 @@ private slots:
         const QString entry = QStringLiteral("http://s.example.com/") + n + "user" + n + "pw";
         list.AddItem(entry);
         const QModelIndex index = list.model()->index(0, 0);
-        QCOMPARE(index.data(Qt::DisplayRole).toString(),
-                 QStringLiteral("http://s.example.com/") + n + "user" + n + "**");
+        const QString shown = QStringLiteral("http://s.example.com/") + n + "user" + n + "**";
+        QCOMPARE(index.data(Qt::DisplayRole).toString(), shown);
+        QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), shown);
         QCOMPARE(list.List(0), entry);
         list.Select(0);
         QCOMPARE(list.Text(), entry);

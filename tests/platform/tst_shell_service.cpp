@@ -33,6 +33,26 @@ void ShellServiceTest::onlyWebAddressesReachTheDesktop_data() {
                                     << "http://www.surf.example.com";
     QTest::newRow("bare host name with path") << "www.surf.example.com/?ref=q"
                                               << "http://www.surf.example.com/?ref=q";
+    QTest::newRow("bare host name with port") << "localhost:8080/x"
+                                              << "http://localhost:8080/x";
+    QTest::newRow("port") << "http://www.surf.example.com:8080/"
+                          << "http://www.surf.example.com:8080/";
+    QTest::newRow("address") << "http://192.0.2.7/"
+                             << "http://192.0.2.7/";
+    QTest::newRow("address in brackets") << "http://[2001:db8::7]/"
+                                         << "http://[2001:db8::7]/";
+    // The same host in the form DNS knows it by.
+    QTest::newRow("international name") << "http://bücher.example/"
+                                        << "http://xn--bcher-kva.example/";
+
+    // Parsing must never turn the host the address names into another one.
+    QTest::newRow("blank in the host") << "http://a b.example/" << QString();
+    QTest::newRow("user part") << "http://good.example@other.example/" << QString();
+    QTest::newRow("empty user part") << "http://@other.example/" << QString();
+    QTest::newRow("user part without scheme") << "good.example@other.example" << QString();
+    QTest::newRow("encoded host") << "http://%6fther.example/" << QString();
+    QTest::newRow("shortened address") << "http://127.1/" << QString();
+    QTest::newRow("host of a path") << "http://./x.desktop" << QString();
 
     QTest::newRow("file address") << "file:///etc/passwd" << QString();
     QTest::newRow("absolute path") << "/etc/passwd" << QString();

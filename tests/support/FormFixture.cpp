@@ -51,14 +51,12 @@ void click(QAbstractButton* button) {
 }
 
 void selectRow(ListBox* list, int row) {
-    list->revealRow(row);
     const QModelIndex index = list->model()->index(row, 0);
     list->scrollTo(index);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
 }
 
 void doubleClickRow(ListBox* list, int row) {
-    list->revealRow(row);
     const QModelIndex index = list->model()->index(row, 0);
     list->scrollTo(index);
     const QPoint at = list->visualRect(index).center();

@@ -42,21 +42,41 @@ private:
     std::deque<Answer> m_answers;
 };
 
-// Records what would have gone to the desktop: addresses exactly as handed over.
+// Records what would have gone to the desktop: addresses exactly as handed over, each answered
+// with `outcome`.
 class RecordingShell final : public ShellService {
 public:
-    void openAddress(const QString& address) override { addresses << address; }
+    OpenOutcome openAddress(const QString& address) override {
+        addresses << address;
+        return outcome;
+    }
     void openLocalFile(const QString& path) override { localFiles << path; }
     QStringList addresses;
     QStringList localFiles;
+    OpenOutcome outcome = OpenOutcome::Opened;
 };
 
-// Records the clipboard calls in order ("clear", "set:<text>").
+// Records the clipboard calls in order ("clear", "set:<text>", "secret:<text>") and holds what the
+// last of them left.
 class RecordingClipboard final : public ClipboardService {
 public:
-    void Clear() override { calls << QStringLiteral("clear"); }
-    void SetText(const QString& text) override { calls << QStringLiteral("set:") + text; }
+    void Clear() override {
+        calls << QStringLiteral("clear");
+        m_secret.reset();
+    }
+    void SetText(const QString& text) override {
+        calls << QStringLiteral("set:") + text;
+        m_secret.reset();
+    }
+    void SetSecretText(const QString& text) override {
+        calls << QStringLiteral("secret:") + text;
+        m_secret = text;
+    }
+    bool HoldsSecretText(const QString& text) const override { return m_secret == text; }
     QStringList calls;
+
+private:
+    std::optional<QString> m_secret;
 };
 
 } // namespace quellmark::testing

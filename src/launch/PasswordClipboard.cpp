@@ -1,0 +1,29 @@
+#include "launch/PasswordClipboard.h"
+
+#include "platform/ClipboardService.h"
+
+namespace quellmark {
+
+PasswordClipboard::PasswordClipboard(ClipboardService& clipboard, QObject* parent)
+    : QObject(parent)
+    , m_clipboard(clipboard) {
+    m_expiry.setSingleShot(true);
+    connect(&m_expiry, &QTimer::timeout, this, &PasswordClipboard::clearIfStillHeld);
+}
+
+void PasswordClipboard::copy(const QString& password) {
+    // Emptied first so that no other format of an earlier copy outlives this one.
+    m_clipboard.Clear();
+    m_clipboard.SetSecretText(password);
+    m_copied = password;
+    m_expiry.start(m_lifetime);
+}
+
+void PasswordClipboard::clearIfStillHeld() {
+    m_expiry.stop();
+    if (m_copied && m_clipboard.HoldsSecretText(*m_copied))
+        m_clipboard.Clear();
+    m_copied.reset();
+}
+
+} // namespace quellmark

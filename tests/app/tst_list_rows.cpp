@@ -1,0 +1,164 @@
+// The site lists as a user and assistive technology meet them: what a row says, how many rows
+// there are, and a selection that the user moves but never loses.
+#include "support/FormFixture.h"
+#include "workspace/SiteEntry.h"
+
+#include <QAccessible>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace quellmark;
+using namespace quellmark::testing;
+
+namespace {
+
+const QString kPassword = QStringLiteral("s3cretPW");
+
+QString withDetails(const QString& site) {
+    return site + kEntrySeparator + QStringLiteral("alice") + kEntrySeparator + kPassword;
+}
+
+// Fills the three site lists the way the program does (data files and Add -->), each with two
+// entries that carry a password, and returns the one named.
+ListBox* openWithPasswords(FormFixture& fixture, const QString& name) {
+    const QStringList entries{withDetails(QStringLiteral("http://a.example.com/")),
+                              QStringLiteral("http://b.example.com/"),
+                              withDetails(QStringLiteral("http://c.example.com/"))};
+    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(entries));
+    fixture.writeFile(QStringLiteral("kzp878qth.vqr"), crlfLines(entries));
+    Form1& form = fixture.open();
+    form.Frame1->show();
+    for (const int row : {0, 1, 2}) {
+        selectRow(form.List1, row);
+        click(form.Command1);
+    }
+    if (name == QLatin1String("List1"))
+        return form.List1;
+    if (name == QLatin1String("List2"))
+        return form.List2;
+    return form.List4;
+}
+
+// Every text the accessibility interface offers for an object.
+QStringList accessibleTexts(QAccessibleInterface* object) {
+    QStringList texts;
+    for (const QAccessible::Text kind :
+         {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
+        texts << object->text(kind);
+    return texts;
+}
+
+} // namespace
+
+class ListRowsTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void rowsReadOutWhatTheyShow_data();
+    void rowsReadOutWhatTheyShow();
+    void longListIsWholeFromTheFirstPaint();
+    void selectionIsMovedNeverEmptied_data();
+    void selectionIsMovedNeverEmptied();
+};
+
+void ListRowsTest::rowsReadOutWhatTheyShow_data() {
+    QTest::addColumn<QString>("list");
+    for (const char* list : {"List1", "List2", "List4"})
+        QTest::newRow(list) << QString::fromLatin1(list);
+}
+
+void ListRowsTest::rowsReadOutWhatTheyShow() {
+    QFETCH(QString, list);
+    FormFixture fixture;
+    ListBox* shown = openWithPasswords(fixture, list);
+    QCOMPARE(shown->ListCount(), 3);
+    selectRow(shown, 2);
+
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(shown);
+    QVERIFY(view && view->tableInterface());
+    QCOMPARE(view->tableInterface()->rowCount(), 3);
+    for (const QString& text : accessibleTexts(view))
+        QVERIFY2(!text.contains(kPassword), qPrintable(text));
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface* cell = view->tableInterface()->cellAt(row, 0);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), maskedForDisplay(shown->List(row)));
+        for (const QString& text : accessibleTexts(cell))
+            QVERIFY2(!text.contains(kPassword), qPrintable(text));
+    }
+    // The members still see the entry whole.
+    QCOMPARE(shown->Text(), withDetails(QStringLiteral("http://c.example.com/")));
+}
+
+// Assistive technology counts every entry, and the scroll bar tells the list's true length
+// before the user has scrolled at all.
+void ListRowsTest::longListIsWholeFromTheFirstPaint() {
+    constexpr int kEntries = 30001;
+    QStringList lines;
+    for (int i = 0; i < kEntries; ++i)
+        lines << QStringLiteral("http://site%1.example.com/").arg(i);
+    FormFixture fixture;
+    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(lines));
+    Form1& form = fixture.open();
+
+    QCOMPARE(form.List1->ListCount(), kEntries);
+    const QScrollBar* bar = form.List1->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->maximum() + bar->pageStep(), kEntries);
+
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(form.List1);
+    QVERIFY(view && view->tableInterface());
+    QCOMPARE(view->tableInterface()->rowCount(), kEntries);
+    QCOMPARE(view->childCount(), kEntries);
+    QAccessibleInterface* last = view->tableInterface()->cellAt(kEntries - 1, 0);
+    QVERIFY(last);
+    QCOMPARE(last->text(QAccessible::Name), lines.last());
+}
+
+void ListRowsTest::selectionIsMovedNeverEmptied_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("blankArea"); // else a Ctrl+click on the selected entry
+    for (const char* list : {"List1", "List2", "List4"}) {
+        QTest::addRow("%s: click below the entries", list) << QString::fromLatin1(list) << true;
+        QTest::addRow("%s: ctrl+click on the selected entry", list)
+            << QString::fromLatin1(list) << false;
+    }
+}
+
+void ListRowsTest::selectionIsMovedNeverEmptied() {
+    QFETCH(QString, list);
+    QFETCH(bool, blankArea);
+    FormFixture fixture;
+    ListBox* shown = openWithPasswords(fixture, list);
+    selectRow(shown, 0);
+    selectRow(shown, 1);
+    QVERIFY(shown->Selected(1));
+
+    QWidget* viewport = shown->viewport();
+    if (blankArea) {
+        const QPoint below(viewport->width() / 2, viewport->height() - 2);
+        QVERIFY(!shown->indexAt(below).isValid());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+    } else {
+        const QPoint onSelected = shown->visualRect(shown->model()->index(1, 0)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, onSelected);
+    }
+
+    QVERIFY(shown->Selected(1));
+    QCOMPARE(shown->Text(), QStringLiteral("http://b.example.com/"));
+    // Moving it still works.
+    selectRow(shown, 2);
+    QVERIFY(shown->Selected(2) && !shown->Selected(1));
+    if (list == QLatin1String("List1")) {
+        // "Join" finds the entry the user still sees highlighted.
+        click(fixture.form().Command2);
+        QVERIFY(fixture.messages.shown.isEmpty());
+        QCOMPARE(fixture.shell.addresses.size(), 1);
+    }
+}
+
+QTEST_MAIN(ListRowsTest)
+#include "tst_list_rows.moc"
