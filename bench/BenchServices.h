@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/ClipboardService.h"
-#include "platform/FileDialogService.h"
-#include "platform/MessageService.h"
-#include "platform/Services.h"
-#include "platform/ShellService.h"
+#include "platform/services/ClipboardService.h"
+#include "platform/services/FileDialogService.h"
+#include "platform/services/MessageService.h"
+#include "platform/services/Services.h"
+#include "platform/services/ShellService.h"
 
 namespace quellmark::bench {
 

@@ -11,10 +11,10 @@
 #include "bundle/AtomicFile.h"
 #include "bundle/BundleFiles.h"
 #include "bundle/BundleText.h"
-#include "platform/CommonDialog.h"
-#include "platform/FileDialogService.h"
-#include "platform/ListBox.h"
-#include "platform/MessageService.h"
+#include "platform/controls/CommonDialog.h"
+#include "platform/controls/ListBox.h"
+#include "platform/services/FileDialogService.h"
+#include "platform/services/MessageService.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

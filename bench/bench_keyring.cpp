@@ -8,11 +8,11 @@
 #include "BenchMain.h"
 #include "BenchServices.h"
 #include "bundle/BundleFiles.h"
-#include "bundle/KeyFileStore.h"
-#include "platform/CommonDialog.h"
-#include "platform/FileDialogService.h"
-#include "platform/ListBox.h"
-#include "platform/MessageService.h"
+#include "keys/KeyFileStore.h"
+#include "platform/controls/CommonDialog.h"
+#include "platform/controls/ListBox.h"
+#include "platform/services/FileDialogService.h"
+#include "platform/services/MessageService.h"
 
 #include <QCoreApplication>
 #include <QFile>

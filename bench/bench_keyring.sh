@@ -19,5 +19,5 @@ export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" \
 echo "== key file, no session bus"
 DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$bench" "$@"
 echo "== keyring"
-dbus-run-session --config-file="$root/tests/bundle/keyring_bus.conf" -- \
-    sh "$root/tests/bundle/keyring_session.sh" unlocked "$bench" "$@" </dev/null
+dbus-run-session --config-file="$root/tests/keys/keyring_bus.conf" -- \
+    sh "$root/tests/keys/keyring_session.sh" unlocked "$bench" "$@" </dev/null

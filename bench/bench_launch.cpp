@@ -2,8 +2,8 @@
 #include "BenchServices.h"
 #include "launch/ReferralLookup.h"
 #include "launch/SiteLauncher.h"
-#include "platform/ListBox.h"
-#include "platform/ShellService.h"
+#include "platform/controls/ListBox.h"
+#include "platform/services/ShellService.h"
 #include "workspace/Workspace.h"
 
 #include <QLineEdit>
@@ -114,7 +114,9 @@ void DoubleClickWithoutDetails(benchmark::State& state) {
     bundle.Select(0);
     QLineEdit username;
     QLineEdit password;
-    Workspace workspace{&bundle, &bundle, &referrals, &username, &password};
+    Workspace workspace{&bundle, &bundle, &username, &password, [&referrals](const QString& site) {
+                            return referralFor(referrals, site);
+                        }};
     DiscardingShell shell;
     bench::SilentMessages messages;
     for (auto _ : state) {

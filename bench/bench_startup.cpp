@@ -22,8 +22,6 @@ using namespace quellmark;
 namespace {
 
 constexpr int kLines = 32767;
-const char* const kDataFiles[] = {"vqr878qth.vqr", "ref3569.vqr", "kzp878qth.vqr",
-                                  "refcash3569.vqr"};
 
 // About 60 characters a line, as a real catalogue or referral list would have.
 QByteArray dataFile(const char* name) {

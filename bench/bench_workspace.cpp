@@ -5,10 +5,10 @@
 #include "BenchMain.h"
 #include "BenchServices.h"
 #include "app/Form1.h"
-#include "platform/ClipboardService.h"
-#include "platform/FileDialogService.h"
-#include "platform/MessageService.h"
-#include "platform/ShellService.h"
+#include "platform/services/ClipboardService.h"
+#include "platform/services/FileDialogService.h"
+#include "platform/services/MessageService.h"
+#include "platform/services/ShellService.h"
 #include "workspace/SiteEntry.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "bundle/BundleProtection.h"
 #include "bundle/BundleText.h"
 #include "bundle/TextComponent.h"
-#include "platform/LineSpans.h"
+#include "platform/text/LineSpans.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "app/Form1.h"
-#include "platform/ClipboardService.h"
-#include "platform/FileDialogService.h"
-#include "platform/MessageService.h"
-#include "platform/ShellService.h"
+#include "platform/services/ClipboardService.h"
+#include "platform/services/FileDialogService.h"
+#include "platform/services/MessageService.h"
+#include "platform/services/ShellService.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

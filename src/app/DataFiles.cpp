@@ -1,7 +1,5 @@
 #include "app/DataFiles.h"
 
-#include "platform/ListBox.h"
-
 #include <QFile>
 #include <system_error>
 
@@ -12,11 +10,6 @@ LineBlock readDataFile(const QString& path, qsizetype maxLines) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return readLineBlock(file, maxLines);
-}
-
-void loadDataFile(const QString& path, ListBox& list) {
-    // Lines past what the list can hold are not even read.
-    list.AddLines(readDataFile(path, ListBox::kMaxEntries - list.ListCount()));
 }
 
 DataFileBatch::DataFileBatch(QStringList paths, qsizetype maxLines)

@@ -6,7 +6,7 @@
 #include "launch/PasswordClipboard.h"
 #include "launch/ReferralLookup.h"
 #include "launch/SiteLauncher.h"
-#include "platform/ShellService.h"
+#include "platform/services/ShellService.h"
 #include "workspace/BundleAssembly.h"
 #include "workspace/DetailsEditor.h"
 
@@ -26,13 +26,6 @@ static void initialiseResources() {
 }
 
 namespace quellmark {
-namespace {
-
-// The data files, in the order Form_Load fills List1, List3, List4 and List5 from them.
-constexpr const char* kDataFiles[] = {"vqr878qth.vqr", "ref3569.vqr", "kzp878qth.vqr",
-                                      "refcash3569.vqr"};
-
-} // namespace
 
 Form1::Form1(QString programFolder, Services services, QWidget* parent)
     : QMainWindow(parent)
@@ -53,8 +46,12 @@ Form1::Form1(QString programFolder, Services services, QWidget* parent)
     createControls();
     createMenus();
     setTabOrder();
-    m_exchange = Workspace{List1, List2, List3, Text1, Text2};
-    m_cash = Workspace{List4, List4, List5, Text4, Text5};
+    m_exchange = Workspace{List1, List2, Text1, Text2, [this](const QString& address) {
+                               return AddReferer(address);
+                           }};
+    m_cash = Workspace{List4, List4, Text4, Text5, [this](const QString& address) {
+                           return AddRefererCash(address);
+                       }};
     connectHandlers();
 
     Form_Load();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/CommonDialog.h"
-#include "platform/ListBox.h"
-#include "platform/Services.h"
+#include "platform/controls/CommonDialog.h"
+#include "platform/controls/ListBox.h"
+#include "platform/services/Services.h"
 #include "workspace/Workspace.h"
 
 #include <QMainWindow>
@@ -38,8 +38,6 @@ public:
     QString AddReferer(const QString& address) const;
     QString AddRefererCash(const QString& address) const;
 
-    const Workspace& exchangeWorkspace() const { return m_exchange; }
-    const Workspace& cashWorkspace() const { return m_cash; }
     // Where the password copy buttons put their text, and take it away again.
     PasswordClipboard& passwordClipboard() { return *m_passwordClipboard; }
 

@@ -1,6 +1,6 @@
 #include "bundle/AtomicFile.h"
 
-#include "platform/PosixFile.h"
+#include "platform/files/PosixFile.h"
 
 #include <QFile>
 #include <QFileInfo>

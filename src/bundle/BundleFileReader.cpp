@@ -1,7 +1,7 @@
 #include "bundle/BundleFileReader.h"
 
 #include "bundle/BundleProtection.h"
-#include "platform/PosixFile.h"
+#include "platform/files/PosixFile.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bundle/KeyStore.h"
-#include "bundle/SecretBytes.h"
+#include "keys/KeyStore.h"
+#include "keys/SecretBytes.h"
 
 #include <QString>
 

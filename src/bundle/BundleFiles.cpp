@@ -6,9 +6,9 @@
 #include "bundle/BundleProtection.h"
 #include "bundle/BundleText.h"
 #include "bundle/TextComponent.h"
-#include "platform/CommonDialog.h"
-#include "platform/ListBox.h"
-#include "platform/MessageService.h"
+#include "platform/controls/CommonDialog.h"
+#include "platform/controls/ListBox.h"
+#include "platform/services/MessageService.h"
 
 #include <QDir>
 #include <QFileInfo>

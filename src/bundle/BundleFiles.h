@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bundle/KeyStore.h"
+#include "keys/KeyStore.h"
 
 #include <QString>
 

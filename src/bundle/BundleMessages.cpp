@@ -1,6 +1,6 @@
 #include "bundle/BundleMessages.h"
 
-#include "bundle/KeyFileStore.h"
+#include "keys/KeyFileStore.h"
 
 #include <QDir>
 

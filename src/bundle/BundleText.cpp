@@ -1,8 +1,8 @@
 #include "bundle/BundleText.h"
 
 #include "bundle/TextComponent.h"
-#include "platform/Cp1252.h"
-#include "platform/LineSpans.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/LineSpans.h"
 
 #include <cstring>
 #include <sodium.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bundle/SecretBytes.h"
+#include "keys/SecretBytes.h"
 
 #include <QByteArrayView>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "launch/ClipboardCopy.h"
 
 #include "launch/PasswordClipboard.h"
-#include "platform/ClipboardService.h"
-#include "platform/MessageService.h"
+#include "platform/services/ClipboardService.h"
+#include "platform/services/MessageService.h"
 
 #include <QLineEdit>
 

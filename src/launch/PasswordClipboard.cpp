@@ -1,6 +1,6 @@
 #include "launch/PasswordClipboard.h"
 
-#include "platform/ClipboardService.h"
+#include "platform/services/ClipboardService.h"
 
 namespace quellmark {
 

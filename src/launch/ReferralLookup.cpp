@@ -1,6 +1,6 @@
 #include "launch/ReferralLookup.h"
 
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,8 @@
 #include "launch/SiteLauncher.h"
 
-#include "launch/ReferralLookup.h"
-#include "platform/ListBox.h"
-#include "platform/MessageService.h"
-#include "platform/ShellService.h"
+#include "platform/controls/ListBox.h"
+#include "platform/services/MessageService.h"
+#include "platform/services/ShellService.h"
 #include "workspace/SiteEntry.h"
 #include "workspace/Workspace.h"
 
@@ -47,7 +46,7 @@ void joinSelectedSites(const Workspace& workspace, ShellService& shell, MessageS
         if (!catalogue.Selected(i))
             continue;
         found = true;
-        openAndTell(referralFor(*workspace.referrals, catalogue.Text()), shell, messages);
+        openAndTell(workspace.addReferer(catalogue.Text()), shell, messages);
     }
     if (!found)
         messages.MsgBox(QStringLiteral("Please highlight entry then click 'Join' button!"));
@@ -79,7 +78,7 @@ void openSelectedBundleEntry(const Workspace& workspace, ShellService& shell,
 
     workspace.username->setText(QString());
     workspace.password->setText(QString());
-    openAndTell(referralFor(*workspace.referrals, text), shell, messages);
+    openAndTell(workspace.addReferer(text), shell, messages);
 }
 
 } // namespace quellmark

@@ -1,7 +1,7 @@
 #include "workspace/DetailsEditor.h"
 
-#include "platform/ListBox.h"
-#include "platform/MessageService.h"
+#include "platform/controls/ListBox.h"
+#include "platform/services/MessageService.h"
 #include "workspace/Prompts.h"
 #include "workspace/Selection.h"
 #include "workspace/SiteEntry.h"

@@ -1,6 +1,6 @@
 #include "workspace/Selection.h"
 
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 
 #include <algorithm>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 class QLineEdit;
 
 namespace quellmark {
@@ -12,9 +15,11 @@ class ListBox;
 struct Workspace {
     ListBox* catalogue;
     ListBox* bundle;
-    ListBox* referrals;
     QLineEdit* username;
     QLineEdit* password;
+    // The window's referral member for this workspace (AddReferer, AddRefererCash): the address
+    // to open in place of a site without login details.
+    std::function<QString(const QString&)> addReferer;
 };
 
 } // namespace quellmark

@@ -1,5 +1,6 @@
 // The site lists as a user and assistive technology meet them: what a row says, how many rows
 // there are, and a selection that the user moves but never loses.
+#include "app/DataFiles.h"
 #include "support/FormFixture.h"
 #include "workspace/SiteEntry.h"
 
@@ -27,8 +28,8 @@ ListBox* openWithPasswords(FormFixture& fixture, const QString& name) {
     const QStringList entries{withDetails(QStringLiteral("http://a.example.com/")),
                               QStringLiteral("http://b.example.com/"),
                               withDetails(QStringLiteral("http://c.example.com/"))};
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(entries));
-    fixture.writeFile(QStringLiteral("kzp878qth.vqr"), crlfLines(entries));
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(entries));
+    fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(entries));
     Form1& form = fixture.open();
     form.Frame1->show();
     for (const int row : {0, 1, 2}) {
@@ -101,7 +102,7 @@ void ListRowsTest::longListIsWholeFromTheFirstPaint() {
     for (int i = 0; i < kEntries; ++i)
         lines << QStringLiteral("http://site%1.example.com/").arg(i);
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(lines));
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(lines));
     Form1& form = fixture.open();
 
     QCOMPARE(form.List1->ListCount(), kEntries);

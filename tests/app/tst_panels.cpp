@@ -1,5 +1,6 @@
 // The cash workspace and the disclaimer, shown and hidden by real clicks on their buttons and on
 // the menu bar.
+#include "app/DataFiles.h"
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
 #include "workspace/Selection.h"
@@ -108,7 +109,7 @@ void PanelsTest::cashWorkspaceCoversWhatLiesUnder_data() {
 void PanelsTest::cashWorkspaceCoversWhatLiesUnder() {
     QFETCH(bool, cashShown);
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(sites("cat", 12)));
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(sites("cat", 12)));
     Form1& form = fixture.open();
     const int row = 3;
     const QPoint at = coveredPointOfRow(form, form.List1, row);
@@ -137,7 +138,7 @@ void PanelsTest::cashWorkspaceLiesInFrontOfDisclaimer() {
 
 void PanelsTest::hiddenPanelsKeepTheirContent() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("kzp878qth.vqr"), crlfLines(sites("cash", 4)));
+    fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(sites("cash", 4)));
     Form1& form = fixture.open();
     click(form.Command10);
     selectRow(form.List4, 2);

@@ -1,3 +1,4 @@
+#include "app/DataFiles.h"
 // Start-up fills the four lists from the data files beside the program, exactly as the files hold
 // them; shutdown happens through "Quit" alone.
 #include "support/FormFixture.h"
@@ -22,10 +23,12 @@ class StartupTest final : public QObject {
 private slots:
     void loadsEachFileIntoItsList() {
         FormFixture fixture;
-        fixture.writeFile("vqr878qth.vqr", "http://a.example.com/\r\nhttp://b.example.com/\r\n");
-        fixture.writeFile("ref3569.vqr", "http://a.example.com/?ref=1\r\n");
-        fixture.writeFile("kzp878qth.vqr", "http://cash.example.net/\r\n");
-        fixture.writeFile("refcash3569.vqr", "http://cash.example.net/?r=2\r\nx\r\n");
+        fixture.writeFile(QLatin1String(kExchangeCatalogueFile),
+                          "http://a.example.com/\r\nhttp://b.example.com/\r\n");
+        fixture.writeFile(QLatin1String(kExchangeReferralsFile), "http://a.example.com/?ref=1\r\n");
+        fixture.writeFile(QLatin1String(kCashCatalogueFile), "http://cash.example.net/\r\n");
+        fixture.writeFile(QLatin1String(kCashReferralsFile),
+                          "http://cash.example.net/?r=2\r\nx\r\n");
         Form1& form = fixture.open();
         QCOMPARE(form.List1->Entries(),
                  (QStringList{"http://a.example.com/", "http://b.example.com/"}));
@@ -69,23 +72,23 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, entries);
         FormFixture fixture;
-        fixture.writeFile("vqr878qth.vqr", bytes);
+        fixture.writeFile(QLatin1String(kExchangeCatalogueFile), bytes);
         Form1& form = fixture.open();
         QCOMPARE(form.List1->Entries(), entries);
     }
 
     void missingFileIsPassedOverSilently_data() {
         QTest::addColumn<QString>("missing");
-        for (const char* name :
-             {"vqr878qth.vqr", "ref3569.vqr", "kzp878qth.vqr", "refcash3569.vqr"})
+        for (const char* name : kDataFiles)
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
     void missingFileIsPassedOverSilently() {
         QFETCH(QString, missing);
         FormFixture fixture;
-        const QStringList names = {"vqr878qth.vqr", "ref3569.vqr", "kzp878qth.vqr",
-                                   "refcash3569.vqr"};
+        QStringList names;
+        for (const char* name : kDataFiles)
+            names << QLatin1String(name);
         for (const QString& name : names) {
             if (name != missing)
                 fixture.writeFile(name, name.toLatin1() + "\r\n");
@@ -103,8 +106,8 @@ private slots:
     void unreadableFileIsPassedOver() {
         // A folder where a data file should be cannot be read as one.
         FormFixture fixture;
-        QVERIFY(QDir(fixture.folder()).mkdir("vqr878qth.vqr"));
-        fixture.writeFile("kzp878qth.vqr", "c\r\n");
+        QVERIFY(QDir(fixture.folder()).mkdir(QLatin1String(kExchangeCatalogueFile)));
+        fixture.writeFile(QLatin1String(kCashCatalogueFile), "c\r\n");
         Form1& form = fixture.open();
         QCOMPARE(form.List1->ListCount(), 0);
         QCOMPARE(form.List4->Entries(), QStringList{"c"});
@@ -115,7 +118,7 @@ private slots:
         QByteArray bytes;
         for (int i = 0; i < ListBox::kMaxEntries + 10; ++i)
             bytes += "http://site" + QByteArray::number(i) + ".example.com/\r\n";
-        fixture.writeFile("ref3569.vqr", bytes);
+        fixture.writeFile(QLatin1String(kExchangeReferralsFile), bytes);
         Form1& form = fixture.open();
         QCOMPARE(form.List3->ListCount(), 32767);
         QCOMPARE(form.List3->List(32766), QStringLiteral("http://site32766.example.com/"));
@@ -148,7 +151,7 @@ private slots:
 
     void dataFilesAreFoundThroughAFolderEndingInASeparator() {
         FormFixture fixture;
-        fixture.writeFile("vqr878qth.vqr", "a\r\n");
+        fixture.writeFile(QLatin1String(kExchangeCatalogueFile), "a\r\n");
         RecordingMessages messages;
         ScriptedFileDialogs dialogs;
         RecordingShell shell;
@@ -171,7 +174,7 @@ private slots:
 
     void quitEndsTheProgram() {
         FormFixture fixture;
-        fixture.writeFile("vqr878qth.vqr", "a\r\n");
+        fixture.writeFile(QLatin1String(kExchangeCatalogueFile), "a\r\n");
         Form1& form = fixture.open();
         // The program's event loop ends once Quit has closed its one window; the guard only
         // keeps a broken Quit from hanging the test.

@@ -1,4 +1,4 @@
-#include "bundle/KeyFileStore.h"
+#include "keys/KeyFileStore.h"
 #include "support/BundleFixtures.h"
 #include "support/BundleWindow.h"
 

@@ -1,3 +1,4 @@
+#include "app/DataFiles.h"
 #include "support/DesktopFormFixture.h"
 #include "support/FormFixture.h"
 
@@ -32,11 +33,12 @@ BundleSide openWithBundle(FormFixture& fixture, const QString& workspace,
     QStringList otherReferrals;
     for (const QString& entry : entries)
         otherReferrals << entry.section(QChar(0xAC), 0, 0) + QStringLiteral("?ref=other-workspace");
-    fixture.writeFile(QStringLiteral("ref3569.vqr"), crlfLines(cash ? otherReferrals : referrals));
-    fixture.writeFile(QStringLiteral("refcash3569.vqr"),
+    fixture.writeFile(QLatin1String(kExchangeReferralsFile),
+                      crlfLines(cash ? otherReferrals : referrals));
+    fixture.writeFile(QLatin1String(kCashReferralsFile),
                       crlfLines(cash ? referrals : otherReferrals));
     if (cash)
-        fixture.writeFile(QStringLiteral("kzp878qth.vqr"), crlfLines(entries));
+        fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(entries));
 
     Form1& form = fixture.open();
     if (cash) {
@@ -243,13 +245,13 @@ void OpeningSitesTest::join() {
     QFETCH(QStringList, prompts);
 
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(catalogue));
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(catalogue));
     fixture.writeFile(
-        QStringLiteral("ref3569.vqr"),
+        QLatin1String(kExchangeReferralsFile),
         crlfLines({"http://www.click.example.net/?ref=q", "http://www.surf.example.com/?ref=q",
                    "http://www.surf.example.com/?ref=second"}));
     // Links that only the cash workspace may use.
-    fixture.writeFile(QStringLiteral("refcash3569.vqr"),
+    fixture.writeFile(QLatin1String(kCashReferralsFile),
                       crlfLines({"http://www.lone.example.com/?ref=cash",
                                  "https://www.secure.example.org/?ref=cash"}));
     Form1& form = fixture.open();
@@ -382,8 +384,8 @@ void OpeningSitesTest::throughTheDesktopShell() {
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines({entry}));
-    fixture.writeFile(QStringLiteral("ref3569.vqr"), crlfLines({referral}));
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines({entry}));
+    fixture.writeFile(QLatin1String(kExchangeReferralsFile), crlfLines({referral}));
     Form1& form = fixture.open();
     typeInto(form.Text1, kEarlierUser);
     typeInto(form.Text2, kEarlierPass);

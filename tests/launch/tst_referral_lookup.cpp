@@ -1,3 +1,4 @@
+#include "app/DataFiles.h"
 #include "launch/ReferralLookup.h"
 #include "support/FormFixture.h"
 
@@ -74,8 +75,8 @@ void ReferralLookupTest::lookup() {
     QFETCH(QString, expected);
 
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("ref3569.vqr"), crlfLines(referrals));
-    fixture.writeFile(QStringLiteral("refcash3569.vqr"), crlfLines(referrals));
+    fixture.writeFile(QLatin1String(kExchangeReferralsFile), crlfLines(referrals));
+    fixture.writeFile(QLatin1String(kCashReferralsFile), crlfLines(referrals));
     Form1& form = fixture.open();
     QCOMPARE(form.List3->ListCount(), referrals.size());
 
@@ -89,9 +90,9 @@ void ReferralLookupTest::lookup() {
 
 void ReferralLookupTest::eachWorkspaceReadsOnlyItsOwnList() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("ref3569.vqr"),
+    fixture.writeFile(QLatin1String(kExchangeReferralsFile),
                       crlfLines({"http://www.surf.example.com/?ref=exchange"}));
-    fixture.writeFile(QStringLiteral("refcash3569.vqr"),
+    fixture.writeFile(QLatin1String(kCashReferralsFile),
                       crlfLines({"http://www.paid.example.net/?ref=cash"}));
     Form1& form = fixture.open();
 

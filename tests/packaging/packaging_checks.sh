@@ -32,7 +32,10 @@ png_size() {
     echo "$((16#${header:32:8}))x$((16#${header:40:8}))"
 }
 
-data_files=(vqr878qth.vqr ref3569.vqr kzp878qth.vqr refcash3569.vqr index.html)
+# The four data files, named by the build, in the order the window fills List1, List3, List4 and
+# List5; then the help page.
+read -r -a lists_files <<<"${QUELLMARK_DATA_FILES:?the build names the data files}"
+data_files=("${lists_files[@]}" index.html)
 
 cmd=$1
 shift
@@ -181,10 +184,10 @@ program)
         diff -u <(lines_of "$program_dir/$file") "$scratch/report/$list.txt" ||
             fail "$list does not hold the lines of $file (- file, + list)"
     }
-    check_list List1 vqr878qth.vqr
-    check_list List3 ref3569.vqr
-    check_list List4 kzp878qth.vqr
-    check_list List5 refcash3569.vqr
+    check_list List1 "${lists_files[0]}"
+    check_list List3 "${lists_files[1]}"
+    check_list List4 "${lists_files[2]}"
+    check_list List5 "${lists_files[3]}"
     [[ ! -s $scratch/report/List2.txt ]] || fail "the bundle list is not empty at start"
     rm -rf "$scratch"
     ;;

@@ -1,6 +1,6 @@
 // Line reading by the classic rule, from text in memory and from a device, also where a line end
 // falls across the device's reads.
-#include "platform/LineSpans.h"
+#include "platform/text/LineSpans.h"
 
 #include <QBuffer>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The list box's members as the handlers rely on them, and the masked display.
-#include "platform/LineSpans.h"
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
+#include "platform/text/LineSpans.h"
 #include "workspace/SiteEntry.h"
 
 #include <QBuffer>

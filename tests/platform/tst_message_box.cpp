@@ -1,6 +1,6 @@
 // The program's message box as the user sees it: its title, one OK button, no icon, and wide
 // enough that the window manager never cuts the title short.
-#include "platform/MessageService.h"
+#include "platform/services/MessageService.h"
 
 #include <QApplication>
 #include <QFontMetrics>

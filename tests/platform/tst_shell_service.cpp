@@ -1,4 +1,4 @@
-#include "platform/ShellService.h"
+#include "platform/services/ShellService.h"
 #include "support/UrlRecorder.h"
 
 #include <QTest>

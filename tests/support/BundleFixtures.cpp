@@ -1,7 +1,7 @@
 #include "support/BundleFixtures.h"
 
 #include "bundle/BundleProtection.h"
-#include "bundle/KeyStore.h"
+#include "keys/KeyStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Form1.h"
-#include "platform/ClipboardService.h"
-#include "platform/ShellService.h"
+#include "platform/services/ClipboardService.h"
+#include "platform/services/ShellService.h"
 #include "support/FormFixture.h"
 #include "support/UrlRecorder.h"
 

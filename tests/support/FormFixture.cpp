@@ -1,5 +1,7 @@
 #include "support/FormFixture.h"
 
+#include "app/DataFiles.h"
+
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
@@ -24,8 +26,9 @@ void FormFixture::writeFile(const QString& name, const QByteArray& bytes) const 
 }
 
 void FormFixture::copyShippedData() const {
-    for (const char* name :
-         {"vqr878qth.vqr", "ref3569.vqr", "kzp878qth.vqr", "refcash3569.vqr", "index.html"}) {
+    QList<const char*> names(std::begin(kDataFiles), std::end(kDataFiles));
+    names << "index.html";
+    for (const char* name : names) {
         QFile source(QDir(QStringLiteral(QUELLMARK_SOURCE_DATA_DIR)).filePath(QLatin1String(name)));
         if (!source.open(QIODevice::ReadOnly))
             qFatal("missing shipped data file %s", name);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ClipboardService.h"
-#include "platform/FileDialogService.h"
-#include "platform/MessageService.h"
-#include "platform/ShellService.h"
+#include "platform/services/ClipboardService.h"
+#include "platform/services/FileDialogService.h"
+#include "platform/services/MessageService.h"
+#include "platform/services/ShellService.h"
 
 #include <QStringList>
 #include <deque>

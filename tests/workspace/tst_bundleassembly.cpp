@@ -1,5 +1,6 @@
 // "Add -->", "Delete entry", "Clear bundle" and "Clear", driven through the real window with real
 // clicks on its buttons and rows.
+#include "app/DataFiles.h"
 #include "support/EntryText.h"
 #include "support/FormFixture.h"
 #include "workspace/Selection.h"
@@ -38,7 +39,7 @@ enum class Side { Exchange, Cash };
 // list is its own catalogue and comes from the cash catalogue file.
 WorkspaceUnderTest openWith(FormFixture& fixture, Side side, const QStringList& listEntries) {
     if (side == Side::Cash)
-        fixture.writeFile(QStringLiteral("kzp878qth.vqr"), crlfLines(listEntries));
+        fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(listEntries));
     Form1& form = fixture.open();
     if (side == Side::Exchange) {
         form.List2->AddItems(listEntries);
@@ -103,7 +104,7 @@ void BundleAssemblyTest::addToBundle() {
     QFETCH(QStringList, messages);
 
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(catalogue));
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(catalogue));
     Form1& form = fixture.open();
     form.List2->AddItems(bundle);
     if (clicked >= 0)
@@ -118,7 +119,7 @@ void BundleAssemblyTest::addToBundle() {
 
 void BundleAssemblyTest::fifthEntryThenRefusal() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(sites("cat", 3)));
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(sites("cat", 3)));
     Form1& form = fixture.open();
     form.List2->AddItems(sites("b", 4));
     selectRow(form.List1, 0);
@@ -134,7 +135,7 @@ void BundleAssemblyTest::fifthEntryThenRefusal() {
 
 void BundleAssemblyTest::sevenEntriesRefuseUntilBelowFive() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(sites("cat", 3)));
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(sites("cat", 3)));
     Form1& form = fixture.open();
     form.List2->AddItems(sites("b", 7));
     selectRow(form.List1, 2);
@@ -160,7 +161,7 @@ void BundleAssemblyTest::sevenEntriesRefuseUntilBelowFive() {
 
 void BundleAssemblyTest::sameSiteTwice() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(sites("cat", 3)));
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(sites("cat", 3)));
     Form1& form = fixture.open();
     form.List2->AddItems(sites("b", 1));
     selectRow(form.List1, 1);
@@ -175,7 +176,7 @@ void BundleAssemblyTest::sameSiteTwice() {
 
 void BundleAssemblyTest::addChangesNoSelection() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"), crlfLines(sites("cat", 3)));
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(sites("cat", 3)));
     Form1& form = fixture.open();
     form.List2->AddItems(sites("b", 2));
     selectRow(form.List2, 1);
@@ -303,7 +304,7 @@ void BundleAssemblyTest::cashCatalogueShrinksUntilRestart() {
     QCOMPARE(workspace.list->ListCount(), 0);
 
     // The catalogue file itself is never written, so the next start shows it all again.
-    QFile written(fixture.folder() + QStringLiteral("/kzp878qth.vqr"));
+    QFile written(fixture.folder() + QLatin1Char('/') + QLatin1String(kCashCatalogueFile));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), file);
     Form1& restarted = fixture.open();

@@ -1,5 +1,6 @@
 // The two "Add" buttons beside the username and password boxes, driven through the real window:
 // real rows clicked, real typing, real button clicks.
+#include "app/DataFiles.h"
 #include "support/EntryText.h"
 #include "support/FormFixture.h"
 #include "workspace/Selection.h"
@@ -42,7 +43,7 @@ Form1& openWith(FormFixture& fixture, Side side, const QStringList& bundle,
                 const QStringList& other = {}) {
     const QStringList& cash = side == Side::Cash ? bundle : other;
     const QStringList& exchange = side == Side::Exchange ? bundle : other;
-    fixture.writeFile(QStringLiteral("kzp878qth.vqr"), crlfLines(cash));
+    fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(cash));
     Form1& form = fixture.open();
     form.List2->AddItems(exchange);
     if (side == Side::Cash)
@@ -179,7 +180,7 @@ void DetailsEditorTest::addDetails() {
 
 void DetailsEditorTest::catalogueSelectionIsNotABundleSelection() {
     FormFixture fixture;
-    fixture.writeFile(QStringLiteral("vqr878qth.vqr"),
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile),
                       crlfLines({QStringLiteral("http://cat.example.com/")}));
     Form1& form = fixture.open();
     const QStringList bundle{QStringLiteral("http://b.example.com/")};

@@ -1,5 +1,5 @@
 // The three ways of finding the selected entry, on a real list selected by a real click.
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 #include "support/FormFixture.h"
 #include "workspace/Selection.h"
 #include "workspace/SiteEntry.h"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "keys/BundleKey.h"
+#include "platform/Expected.h"
+
+namespace quellmark {
+
+// Why no key could be had, in the words the user is told.
+enum class KeyFailure {
+    // No store of this account holds the key: another account saved the file, or the key is lost.
+    NotHeld,
+    // A keyring that may hold the key is locked, refused, failed or gave no answer in time.
+    KeyringLocked,
+    // The key file is there but refused: someone else owns it, others may read it, or its size is
+    // wrong. It is never replaced, since bundles may be saved with it.
+    KeyFileRefused,
+    // No key existed, and a new one could not be kept: the key folder cannot be written, the
+    // keyring refused it, or no secure memory was to be had.
+    CannotKeep,
+};
+
+using KeyResult = Expected<BundleKey, KeyFailure>;
+
+// Where bundle keys are kept. Every encrypted file names its key by id, so a file opens as long as
+// some store still holds that key, whichever store new saves use.
+class KeyStore {
+public:
+    virtual ~KeyStore() = default;
+
+    // The key with this id. A failure only ever means "this file cannot be opened now", never
+    // "make a new key".
+    virtual KeyResult findKey(const KeyId& id) = 0;
+
+    // The key that new saves are encrypted with. A store that holds no key at all makes one; a
+    // store whose key exists but cannot be used fails and leaves that key alone.
+    virtual KeyResult keyForNewSaves() = 0;
+};
+
+// The store of the user running the program.
+KeyStore& userKeyStore();
+
+} // namespace quellmark

@@ -1,0 +1,333 @@
+#include "keys/SecretServiceStore.h"
+
+#include "keys/BoundedCall.h"
+
+#include <libsecret/secret.h>
+#include <memory>
+#include <mutex>
+#include <sodium.h>
+#include <string>
+
+namespace quellmark {
+namespace {
+
+constexpr char kSchemaName[] = "io.github.quellmark.BundleKey";
+constexpr char kKeyIdAttribute[] = "key-id";
+constexpr char kItemLabel[] = "Quellmark bundle key";
+constexpr std::size_t kKeyHexChars = kBundleKeyBytes * 2;
+
+struct ObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T> using ObjectPtr = std::unique_ptr<T, ObjectUnref>;
+
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+
+struct ObjectListFree {
+    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+using ObjectList = std::unique_ptr<GList, ObjectListFree>;
+
+struct HashTableUnref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using Attributes = std::unique_ptr<GHashTable, HashTableUnref>;
+
+struct ValueUnref {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
+
+const SecretSchema* schema() {
+    static const SecretSchema* const instance = secret_schema_new(
+        kSchemaName, SECRET_SCHEMA_NONE, kKeyIdAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
+    return instance;
+}
+
+void dropMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// The program logs nothing, and libsecret's warnings would be the only voice it has.
+void silenceLibsecret() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_log_set_handler(
+            "libsecret",
+            static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+            dropMessage, nullptr);
+    });
+}
+
+std::string hexOf(const KeyId& id) {
+    char text[kKeyIdBytes * 2 + 1];
+    sodium_bin2hex(text, sizeof text, id.data(), id.size());
+    return text;
+}
+
+std::string keyIdAttributeOf(SecretItem* item) {
+    const Attributes attributes(secret_item_get_attributes(item));
+    if (!attributes)
+        return {};
+    const auto* value =
+        static_cast<const gchar*>(g_hash_table_lookup(attributes.get(), kKeyIdAttribute));
+    return value ? value : std::string();
+}
+
+// The key an unlocked item holds, if its secret is a key and its attribute names that very key.
+std::optional<BundleKey> keyOf(SecretItem* item) {
+    const ValuePtr value(secret_item_get_secret(item));
+    if (!value)
+        return std::nullopt;
+    gsize length = 0;
+    const gchar* hex = secret_value_get(value.get(), &length);
+    if (!hex || length != kKeyHexChars)
+        return std::nullopt;
+    SecretBytes bytes(kBundleKeyBytes);
+    if (!bytes.isValid())
+        return std::nullopt;
+    std::size_t decoded = 0;
+    const char* end = nullptr;
+    if (sodium_hex2bin(bytes.data(), bytes.size(), hex, length, nullptr, &decoded, &end) != 0 ||
+        decoded != kBundleKeyBytes || end != hex + length)
+        return std::nullopt;
+    std::optional<BundleKey> key = BundleKey::fromBytes(bytes.data(), decoded);
+    if (!key || keyIdAttributeOf(item) != hexOf(key->id()))
+        return std::nullopt;
+    return key;
+}
+
+std::optional<BundleKey> copyOf(const BundleKey& key) {
+    return BundleKey::fromBytes(key.bytes(), kBundleKeyBytes);
+}
+
+enum class Reach { Open, Absent, Failed };
+
+struct OpenedService {
+    Reach reach = Reach::Failed;
+    ObjectPtr<SecretService> service;
+};
+
+// A service of this call's own, not libsecret's shared one: the shared one would stay bound to the
+// main context of the worker thread that made it, which nothing runs once that thread is gone.
+OpenedService openService(SecretServiceFlags flags, GCancellable* cancellable) {
+    silenceLibsecret();
+    GError* raw = nullptr;
+    const ObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &raw));
+    ErrorPtr error(raw);
+    if (!bus) {
+        // No session bus at all: no keyring can be reached from this session, and the key file is
+        // its store. A wait cut short says nothing either way.
+        return {g_cancellable_is_cancelled(cancellable) ? Reach::Failed : Reach::Absent, nullptr};
+    }
+    // g_bus_get() ends the program when the session bus goes away; losing the keyring must only
+    // lose the keyring.
+    g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+
+    raw = nullptr;
+    ObjectPtr<SecretService> service(
+        secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, flags, cancellable, &raw));
+    error.reset(raw);
+    if (service)
+        return {Reach::Open, std::move(service)};
+    // Only a bus that says nobody provides the service means there is none; anything else may be a
+    // keyring that is there and failing.
+    const bool nobodyThere =
+        error && (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                  g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER));
+    return {nobodyThere ? Reach::Absent : Reach::Failed, nullptr};
+}
+
+struct ItemSearch {
+    bool answered = false;
+    std::optional<BundleKey> oldest;
+    // Items of ours that are locked or hold no usable key.
+    bool unreadable = false;
+};
+
+// Our items that match the attributes, locked ones too; secrets are loaded for the unlocked ones
+// only, and nothing is unlocked.
+ItemSearch searchItems(SecretService* service, GHashTable* attributes, GCancellable* cancellable) {
+    GError* raw = nullptr;
+    const ObjectList items(secret_service_search_sync(
+        service, schema(), attributes,
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), cancellable,
+        &raw));
+    const ErrorPtr error(raw);
+    ItemSearch search;
+    if (error)
+        return search;
+    search.answered = true;
+    guint64 oldestCreated = 0;
+    for (GList* node = items.get(); node; node = node->next) {
+        auto* item = static_cast<SecretItem*>(node->data);
+        std::optional<BundleKey> key = secret_item_get_locked(item) ? std::nullopt : keyOf(item);
+        if (!key) {
+            search.unreadable = true;
+            continue;
+        }
+        // The oldest key, and among keys of the same second the lowest id: every call picks the
+        // same one.
+        const guint64 created = secret_item_get_created(item);
+        if (!search.oldest || created < oldestCreated ||
+            (created == oldestCreated && key->id() < search.oldest->id())) {
+            oldestCreated = created;
+            search.oldest = std::move(key);
+        }
+    }
+    return search;
+}
+
+Attributes attributesFor(const KeyId& id) {
+    return Attributes(
+        secret_attributes_build(schema(), kKeyIdAttribute, hexOf(id).c_str(), nullptr));
+}
+
+Attributes anyOfOurs() {
+    return Attributes(secret_attributes_build(schema(), nullptr));
+}
+
+// Whether any collection is locked, or the service's collections could not be listed.
+bool anyCollectionLocked(SecretService* service) {
+    const ObjectList collections(secret_service_get_collections(service));
+    for (GList* node = collections.get(); node; node = node->next) {
+        if (secret_collection_get_locked(static_cast<SecretCollection*>(node->data)))
+            return true;
+    }
+    return false;
+}
+
+// One conversation with the keyring on a worker thread, within kKeyringCallBound; empty when it did
+// not end in time. The cancellable stops its D-Bus calls once the caller stops waiting.
+template <typename Result>
+std::optional<Result> converse(std::function<Result(GCancellable*)> conversation) {
+    struct Shared {
+        ObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+        std::optional<Result> result;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const bool ended = runWithin(
+        [shared, conversation = std::move(conversation)] {
+            shared->result.emplace(conversation(shared->cancellable.get()));
+        },
+        [shared] { g_cancellable_cancel(shared->cancellable.get()); }, kKeyringCallBound);
+    if (!ended)
+        return std::nullopt;
+    return std::move(shared->result);
+}
+
+KeyResult findIn(const KeyId& id, GCancellable* cancellable) {
+    const OpenedService opened =
+        openService(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
+                                                    SECRET_SERVICE_LOAD_COLLECTIONS),
+                    cancellable);
+    if (opened.reach == Reach::Absent)
+        return unexpected(KeyFailure::NotHeld);
+    if (opened.reach != Reach::Open)
+        return unexpected(KeyFailure::KeyringLocked);
+    const Attributes attributes = attributesFor(id);
+    ItemSearch search = searchItems(opened.service.get(), attributes.get(), cancellable);
+    if (!search.answered)
+        return unexpected(KeyFailure::KeyringLocked);
+    if (search.oldest && search.oldest->id() == id)
+        return std::move(*search.oldest);
+    // GNOME Keyring lists no items of a locked keyring at all.
+    if (search.unreadable || anyCollectionLocked(opened.service.get()))
+        return unexpected(KeyFailure::KeyringLocked);
+    return unexpected(KeyFailure::NotHeld);
+}
+
+KeyringSurvey surveyIn(GCancellable* cancellable) {
+    const OpenedService opened =
+        openService(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
+                                                    SECRET_SERVICE_LOAD_COLLECTIONS),
+                    cancellable);
+    if (opened.reach == Reach::Absent)
+        return {KeyringState::NoKeyring, std::nullopt};
+    if (opened.reach != Reach::Open)
+        return {};
+    SecretService* service = opened.service.get();
+
+    const Attributes attributes = anyOfOurs();
+    ItemSearch search = searchItems(service, attributes.get(), cancellable);
+    if (!search.answered)
+        return {};
+    // Using a key that exists is always safe, whatever else the keyring holds.
+    if (search.oldest)
+        return {KeyringState::HasKey, std::move(search.oldest)};
+    // A key of ours that cannot be read, or a locked keyring that may hold one out of sight
+    // (GNOME Keyring lists no items of a locked keyring at all): nothing here may lead to a new
+    // key.
+    if (search.unreadable || anyCollectionLocked(service))
+        return {};
+
+    GError* raw = nullptr;
+    const ObjectPtr<SecretCollection> defaultKeyring(secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &raw));
+    const ErrorPtr error(raw);
+    if (error)
+        return {};
+    // No keyring to save into, and nothing locked that could hide a key.
+    if (!defaultKeyring)
+        return {KeyringState::NoKeyring, std::nullopt};
+    if (!secret_collection_get_locked(defaultKeyring.get()))
+        return {KeyringState::Empty, std::nullopt};
+    return {};
+}
+
+bool storeIn(const BundleKey& key, GCancellable* cancellable) {
+    const OpenedService opened = openService(SECRET_SERVICE_OPEN_SESSION, cancellable);
+    if (opened.reach != Reach::Open)
+        return false;
+
+    SecretBytes hex(kKeyHexChars + 1);
+    if (!hex.isValid())
+        return false;
+    sodium_bin2hex(reinterpret_cast<char*>(hex.data()), hex.size(), key.bytes(), kBundleKeyBytes);
+    // libsecret copies the secret into its own memory, which it wipes when it lets it go.
+    const ValuePtr value(secret_value_new(reinterpret_cast<const gchar*>(hex.data()),
+                                          static_cast<gssize>(kKeyHexChars), "text/plain"));
+    const Attributes attributes = attributesFor(key.id());
+    GError* raw = nullptr;
+    const gboolean accepted = secret_service_store_sync(opened.service.get(), schema(),
+                                                        attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                                        kItemLabel, value.get(), cancellable, &raw);
+    const ErrorPtr error(raw);
+    if (!accepted)
+        return false;
+
+    // Only what reads back exactly as written counts as kept.
+    const ItemSearch search = searchItems(opened.service.get(), attributes.get(), cancellable);
+    return search.oldest &&
+           sodium_memcmp(search.oldest->bytes(), key.bytes(), kBundleKeyBytes) == 0;
+}
+
+} // namespace
+
+KeyResult SecretServiceStore::findKey(const KeyId& id) {
+    std::optional<KeyResult> found =
+        converse<KeyResult>([id](GCancellable* cancellable) { return findIn(id, cancellable); });
+    if (!found)
+        return unexpected(KeyFailure::KeyringLocked);
+    return std::move(*found);
+}
+
+KeyringSurvey SecretServiceStore::survey() {
+    std::optional<KeyringSurvey> survey = converse<KeyringSurvey>(surveyIn);
+    if (!survey)
+        return {};
+    return std::move(*survey);
+}
+
+bool SecretServiceStore::storeKey(const BundleKey& key) {
+    // The worker may outlive this call, so it keeps a key of its own.
+    auto copy = std::make_shared<std::optional<BundleKey>>(copyOf(key));
+    if (!*copy)
+        return false;
+    return converse<bool>(
+               [copy](GCancellable* cancellable) { return storeIn(**copy, cancellable); })
+        .value_or(false);
+}
+
+} // namespace quellmark

@@ -1,0 +1,90 @@
+#include "keys/UserKeyStore.h"
+
+#include "keys/KeyFileStore.h"
+
+namespace quellmark {
+
+// Opening a file: the key file first, then the keyring. Ids are unique to their keys, so the order
+// changes no answer; the key file answers at once, and so files saved with it still open at once
+// while the keyring hangs. A failure means the file cannot be opened now, nothing more; it says
+// why, so that a locked keyring is not mistaken for a key this account never had.
+KeyResult UserKeyStore::findKey(const KeyId& id) {
+    KeyFileRead file = KeyFileStore::read();
+    if (file.state == KeyFileState::Loaded && file.key->id() == id)
+        return std::move(*file.key);
+    KeyResult inKeyring = m_keyring.findKey(id);
+    // A refused key file may be the very one that holds the key.
+    if (!inKeyring && inKeyring.error() == KeyFailure::NotHeld &&
+        file.state == KeyFileState::Unusable)
+        return unexpected(KeyFailure::KeyFileRefused);
+    return inKeyring;
+}
+
+// The key for new saves:
+//
+//   keyring \ key file    | holds a key (F)   | missing              | there but refused
+//   ----------------------+-------------------+----------------------+------------------
+//   holds a key (K)       | K                 | K                    | K
+//   empty, can take one   | F, copied into    | a new key, kept only | none: refused
+//                         | the keyring       | if the keyring gives |
+//                         |                   | it back unchanged    |
+//   no keyring            | F                 | a new key file, kept | none: refused
+//                         |                   | only if it reads back|
+//   undecided             | F                 | none: locked         | none: locked
+//
+// "No keyring": no session bus, no Secret Service on it, or a service with neither a keyring to
+// save into nor anything locked. "Undecided": locked anywhere, an item of ours that cannot be read,
+// a refusal, an error, or no answer within the bound. "None" fails the save and leaves every file
+// and key as it was; it tells the user what to mend first: unlock the keyring, or the key file.
+//
+// A session with no keyring at all (a console, ssh) keeps its key in the key file as before, and
+// makes one when there is none, although the user's desktop keyring may hold a key out of its
+// reach. That key and its files stay as they are, and each file opens wherever its key can be
+// reached; refusing instead would make saving impossible wherever there is no session bus. A
+// keyring that is there but cannot answer is another matter: its key may be the very one to use.
+//
+// Copying F into the keyring keeps the key the same, so every file stays readable and new saves
+// still use the one key; F stays in its file, since the keyring may later be lost or out of reach.
+// Apart from a session with no keyring, a new key is made only where both stores have shown they
+// hold none; and a new key is used only once the store it went into gives it back unchanged.
+KeyResult UserKeyStore::keyForNewSaves() {
+    KeyFileRead file = KeyFileStore::read();
+    KeyringSurvey keyring = m_keyring.survey();
+    if (keyring.state == KeyringState::HasKey)
+        return std::move(*keyring.key);
+    if (file.state == KeyFileState::Loaded) {
+        // Whether or not the copy is kept, F is the key to use.
+        if (keyring.state == KeyringState::Empty)
+            m_keyring.storeKey(*file.key);
+        return std::move(*file.key);
+    }
+    switch (keyring.state) {
+    case KeyringState::Undecided:
+        return unexpected(KeyFailure::KeyringLocked);
+    case KeyringState::Empty:
+        if (file.state == KeyFileState::Missing) {
+            std::optional<BundleKey> key = BundleKey::generate();
+            if (key && m_keyring.storeKey(*key))
+                return std::move(*key);
+            return unexpected(KeyFailure::CannotKeep);
+        }
+        break;
+    case KeyringState::NoKeyring:
+        if (file.state == KeyFileState::Missing) {
+            if (std::optional<BundleKey> key = KeyFileStore::create())
+                return std::move(*key);
+            return unexpected(KeyFailure::CannotKeep);
+        }
+        break;
+    case KeyringState::HasKey:
+        break;
+    }
+    return unexpected(KeyFailure::KeyFileRefused);
+}
+
+KeyStore& userKeyStore() {
+    static UserKeyStore store;
+    return store;
+}
+
+} // namespace quellmark

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "keys/KeyStore.h"
+#include "keys/SecretServiceStore.h"
+
+namespace quellmark {
+
+// The user's keys in both their homes: the desktop's keyring and the key file. A protected file
+// names its key by id, so it opens from whichever store holds that key; new saves use the keyring
+// when one can be used. What it never does is make a key while a keyring that is there may hold
+// one: a locked, refusing, failing or hung keyring makes its files unreadable for now, and is
+// never a reason for a new key. The decision table is in UserKeyStore.cpp.
+class UserKeyStore final : public KeyStore {
+public:
+    KeyResult findKey(const KeyId& id) override;
+    KeyResult keyForNewSaves() override;
+
+private:
+    SecretServiceStore m_keyring;
+};
+
+} // namespace quellmark

@@ -1,0 +1,106 @@
+#include "platform/controls/ListBox.h"
+
+#include <QItemSelectionModel>
+
+namespace quellmark {
+
+ListBox::ListBox(QWidget* parent)
+    : QListView(parent)
+    , m_model(new ListModel(this)) {
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A classic list box cuts a long entry off at its edge; an ellipsis would also cost every
+    // painted row a second text layout.
+    setTextElideMode(Qt::ElideNone);
+    connect(this, &QListView::doubleClicked, this, [this](const QModelIndex&) { emit DblClick(); });
+}
+
+int ListBox::ListCount() const {
+    return m_model->count();
+}
+
+QString ListBox::List(int index) const {
+    return m_model->text(index);
+}
+
+void ListBox::SetList(int index, const QString& text) {
+    if (index >= 0 && index < ListCount())
+        m_model->replace(index, text);
+}
+
+bool ListBox::Selected(int index) const {
+    return selectionModel()->isSelected(m_model->index(index));
+}
+
+QString ListBox::Text() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QString() : List(selected.first().row());
+}
+
+bool ListBox::AddItem(const QString& text) {
+    if (ListCount() >= kMaxEntries)
+        return false;
+    m_model->append(text);
+    return true;
+}
+
+int ListBox::AddItems(const QStringList& texts) {
+    const qsizetype taken = qMin<qsizetype>(kMaxEntries - ListCount(), texts.size());
+    m_model->appendTexts(taken == texts.size() ? texts : texts.first(taken));
+    return static_cast<int>(taken);
+}
+
+int ListBox::AddLines(LineBlock block) {
+    const int taken =
+        static_cast<int>(qMin<qsizetype>(kMaxEntries - ListCount(), qsizetype(block.lines.size())));
+    m_model->appendLines(std::move(block), taken);
+    return taken;
+}
+
+void ListBox::RemoveItem(int index) {
+    if (index < 0 || index >= ListCount())
+        return;
+    // Left alone, the view would hand the selection on to a neighbour of the removed entry: a
+    // second "Delete entry", or a downward walk that removes what is selected, would then take
+    // an entry the user never picked.
+    const QModelIndex item = m_model->index(index);
+    QItemSelectionModel* selection = selectionModel();
+    if (selection->isSelected(item))
+        selection->select(item, QItemSelectionModel::Deselect);
+    if (selection->currentIndex() == item)
+        selection->clearCurrentIndex();
+    m_model->remove(index);
+}
+
+void ListBox::Clear() {
+    m_model->clear();
+}
+
+void ListBox::Select(int index) {
+    const QModelIndex item = m_model->index(index);
+    selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+}
+
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const {
+    // The user moves the selection but never empties it: a click on the blank area below the
+    // entries, or Ctrl with a click or Space on the selected entry, leaves it where it is. Only
+    // the program's own members (RemoveItem, Clear) take a selection away.
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    if (command.testFlag(QItemSelectionModel::Deselect) ||
+        command.testFlag(QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
+void ListBox::setDisplayFormatter(ListModel::DisplayFormatter formatter) {
+    m_model->setDisplayFormatter(std::move(formatter));
+}
+
+} // namespace quellmark

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/controls/ListModel.h"
+
+#include <QListView>
+
+namespace quellmark {
+
+// The classic list box: unsorted, at most one selected entry, counts and indices from 0. A list
+// view over a plain string model rather than item widgets, so a list of 32,767 entries fills in
+// milliseconds.
+class ListBox final : public QListView {
+    Q_OBJECT
+public:
+    // Counts and indices are 16-bit in the files and handlers this list serves.
+    static constexpr int kMaxEntries = 32767;
+
+    explicit ListBox(QWidget* parent = nullptr);
+
+    int ListCount() const;
+    QString List(int index) const;
+    // Replaces the text in place: position and selection stay as they were.
+    void SetList(int index, const QString& text);
+    bool Selected(int index) const;
+    // Text of the selected entry; empty when none is selected.
+    QString Text() const;
+    // False, and nothing added, once the list holds kMaxEntries.
+    bool AddItem(const QString& text);
+    // Appends in one step; returns how many were taken before the list was full.
+    int AddItems(const QStringList& texts);
+    // Appends lines read from a file in one step; returns how many were taken.
+    int AddLines(LineBlock block);
+    void RemoveItem(int index);
+    void Clear();
+
+    void Select(int index);
+    // Every entry's text, in order.
+    QStringList Entries() const { return m_model->texts(); }
+    void setDisplayFormatter(ListModel::DisplayFormatter formatter);
+
+signals:
+    void DblClick();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+
+private:
+    ListModel* m_model;
+};
+
+} // namespace quellmark

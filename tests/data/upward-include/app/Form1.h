@@ -1,0 +1,4 @@
+// The top layer may include anything.
+#pragma once
+
+#include "platform/controls/ListBox.h"

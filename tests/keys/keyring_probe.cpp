@@ -1,0 +1,122 @@
+// Saves and opens bundles through the real window on a private session bus, and reports what the
+// user saw and what the keyring and the key file hold. Run only by the keyring tests, through
+// keyring_session.sh (or, for a session without a bus, with QUELLMARK_PRIVATE_BUS set to the same
+// unusable address as DBUS_SESSION_BUS_ADDRESS).
+//
+//   keyring_probe <home> <action>...
+//
+//   save <file>    saves the entries A, B¬u¬p and C through "Save bundle"
+//   open <file>    puts the entry "before" in the list, then opens the file through "Open bundle"
+//   keys           what the keyring and the key file hold
+//   remove-keys    deletes the bundle keys from the keyring
+//   lock           locks the keyring
+//
+// Each action prints "== <action>", its output lines, and "elapsed-ms: <n>".
+
+#include "keyring_contents.h"
+#include "keys/BundleKey.h"
+#include "support/FormFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <cstdio>
+
+using namespace quellmark;
+using namespace quellmark::testing;
+
+namespace {
+
+void print(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+}
+
+QString keyFileLine() {
+    QFile file(QDir::homePath() + QStringLiteral("/.qttest/share/quellmark/bundle.key"));
+    if (!file.exists())
+        return QStringLiteral("keyfile: none");
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("keyfile: unreadable");
+    const QByteArray bytes = file.readAll();
+    const std::optional<BundleKey> key =
+        BundleKey::fromBytes(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                             static_cast<std::size_t>(bytes.size()));
+    if (!key)
+        return QStringLiteral("keyfile: not-a-key");
+    return QStringLiteral("keyfile: ") +
+           QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(key->id().data()),
+                                          static_cast<qsizetype>(key->id().size()))
+                                   .toHex());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <home> <action>...\n", argv[0]);
+        return 2;
+    }
+    // Never anyone's real keyring: only the bus that keyring_session.sh made for this run.
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus.isEmpty() || bus != qgetenv("QUELLMARK_PRIVATE_BUS")) {
+        std::fprintf(stderr, "%s: run through keyring_session.sh only\n", argv[0]);
+        return 2;
+    }
+    qputenv("HOME", argv[1]);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    for (int i = 2; i < argc; ++i) {
+        const QString action = QString::fromLocal8Bit(argv[i]);
+        const bool takesFile = action == QLatin1String("save") || action == QLatin1String("open");
+        if (takesFile && i + 1 >= argc) {
+            std::fprintf(stderr, "%s needs a file\n", argv[i]);
+            return 2;
+        }
+        const QString file = takesFile ? QString::fromLocal8Bit(argv[++i]) : QString();
+        print(QStringLiteral("== ") + action);
+        const qsizetype messagesBefore = fixture.messages.shown.size();
+        QElapsedTimer timer;
+        timer.start();
+
+        if (action == QLatin1String("save")) {
+            form.List2->Clear();
+            for (const QString& entry :
+                 {QStringLiteral("A"), QStringLiteral("B\u00ACu\u00ACp"), QStringLiteral("C")})
+                form.List2->AddItem(entry);
+            fixture.fileDialogs.queueFile(file);
+            click(form.Command5);
+        } else if (action == QLatin1String("open")) {
+            form.List2->Clear();
+            form.List2->AddItem(QStringLiteral("before"));
+            fixture.fileDialogs.queueFile(file);
+            click(form.Command4);
+            for (const QString& entry : form.List2->Entries())
+                print(QStringLiteral("entry: ") + entry);
+        } else if (action == QLatin1String("keys")) {
+            for (const std::string& item : keyringItems())
+                print(QStringLiteral("keyring: ") + QString::fromStdString(item));
+            print(keyFileLine());
+        } else if (action == QLatin1String("remove-keys")) {
+            print(removeKeyringItems() ? QStringLiteral("removed") : QStringLiteral("not removed"));
+        } else if (action == QLatin1String("lock")) {
+            print(lockKeyring() ? QStringLiteral("locked") : QStringLiteral("not locked"));
+        } else {
+            std::fprintf(stderr, "unknown action %s\n", argv[i]);
+            return 2;
+        }
+
+        const qint64 elapsed = timer.elapsed();
+        for (qsizetype m = messagesBefore; m < fixture.messages.shown.size(); ++m)
+            print(QStringLiteral("message: ") + fixture.messages.shown[m]);
+        print(QStringLiteral("elapsed-ms: ") + QString::number(elapsed));
+    }
+    std::fflush(stdout);
+    return 0;
+}
