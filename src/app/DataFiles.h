@@ -3,10 +3,6 @@
 #include "platform/text/LineSpans.h"
 
 #include <QString>
-#include <QStringList>
-#include <atomic>
-#include <thread>
-#include <vector>
 
 namespace quellmark {
 
@@ -23,28 +19,5 @@ inline constexpr const char* kDataFiles[] = {kExchangeCatalogueFile, kExchangeRe
 // opened gives none; one that fails in mid-read keeps the lines read before. Nothing is reported
 // either way.
 LineBlock readDataFile(const QString& path, qsizetype maxLines);
-
-// Reads data files on a second thread while the caller goes on: the window's controls are built
-// in the time its lists' files take to read. Whoever asks for the lines first helps to read the
-// files not yet started, so neither thread waits on a file the other could read.
-class DataFileBatch final {
-public:
-    DataFileBatch(QStringList paths, qsizetype maxLines);
-    ~DataFileBatch();
-    DataFileBatch(const DataFileBatch&) = delete;
-    DataFileBatch& operator=(const DataFileBatch&) = delete;
-
-    // Every file's lines, in the order the paths were given. Call once.
-    std::vector<LineBlock> take();
-
-private:
-    void readUnstarted();
-
-    const QStringList m_paths;
-    const qsizetype m_maxLines;
-    std::vector<LineBlock> m_blocks;
-    std::atomic<qsizetype> m_next{0};
-    std::thread m_helper;
-};
 
 } // namespace quellmark

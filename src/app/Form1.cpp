@@ -33,10 +33,6 @@ Form1::Form1(QString programFolder, Services services, QWidget* parent)
     , m_programFolder(std::move(programFolder))
     , m_services(services)
     , m_passwordClipboard(new PasswordClipboard(services.clipboard, this)) {
-    QStringList dataFiles;
-    for (const char* name : kDataFiles)
-        dataFiles << AppPath() + QLatin1String(name);
-    m_dataFiles = std::make_unique<DataFileBatch>(dataFiles, ListBox::kMaxEntries);
     initialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quellmark"));
@@ -101,10 +97,9 @@ void Form1::Form_Load() {
     // others still load.
     ListBox* const lists[] = {List1, List3, List4, List5};
     static_assert(std::size(lists) == std::size(kDataFiles));
-    std::vector<LineBlock> lines = m_dataFiles->take();
-    m_dataFiles.reset();
     for (std::size_t i = 0; i < std::size(lists); ++i)
-        lists[i]->AddLines(std::move(lines[i]));
+        lists[i]->AddLines(
+            readDataFile(AppPath() + QLatin1String(kDataFiles[i]), ListBox::kMaxEntries));
 }
 
 void Form1::DisableCloseButton(QWidget& window) {

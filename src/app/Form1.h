@@ -18,7 +18,6 @@ class QPushButton;
 
 namespace quellmark {
 
-class DataFileBatch;
 class PasswordClipboard;
 
 // The program's one window. Controls and handlers keep the names the program has always used, so
@@ -139,8 +138,6 @@ private:
 
     QString m_programFolder;
     Services m_services;
-    // Read on a second thread from the start of construction until Form_Load takes the lines.
-    std::unique_ptr<DataFileBatch> m_dataFiles;
     Workspace m_exchange;
     Workspace m_cash;
     PasswordClipboard* m_passwordClipboard;
