@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/controls/ListBox.h"
 #include "platform/services/ClipboardService.h"
 #include "platform/services/FileDialogService.h"
 #include "platform/services/MessageService.h"
@@ -7,6 +8,12 @@
 #include "platform/services/ShellService.h"
 
 namespace quellmark::bench {
+
+// Selects an entry as a click would, without a click.
+inline void select(ListBox& list, int row) {
+    list.selectionModel()->setCurrentIndex(list.model()->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect);
+}
 
 // Services that do nothing, so a benchmark times the program's own work and never waits on a
 // dialog, the desktop or the clipboard.

@@ -111,7 +111,7 @@ void DoubleClickWithoutDetails(benchmark::State& state) {
     ListBox& referrals = referralList(kAscii);
     ListBox bundle;
     bundle.AddItem(kUnlistedAddress);
-    bundle.Select(0);
+    bench::select(bundle, 0);
     QLineEdit username;
     QLineEdit password;
     Workspace workspace{&bundle, &bundle, &username, &password, [&referrals](const QString& site) {

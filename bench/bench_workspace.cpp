@@ -78,7 +78,7 @@ void BM_DeleteEntry(benchmark::State& state) {
         state.PauseTiming();
         if (list.ListCount() < entriesOf(state))
             list.AddItem(refill);
-        list.Select(0);
+        bench::select(list, 0);
         BenchWindow::settle();
         state.ResumeTiming();
 
@@ -95,7 +95,7 @@ void BM_AddDetails(benchmark::State& state) {
     BenchWindow window(entriesOf(state));
     Form1& form = window.form();
     const int last = entriesOf(state) - 1;
-    form.List4->Select(last);
+    bench::select(*form.List4, last);
     form.Text4->setText(QStringLiteral("new user"));
     form.Text5->setText(QStringLiteral("new password"));
     BenchWindow::settle();
@@ -126,7 +126,7 @@ void BM_Clear(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         list.AddItems(ownedCopies(entries));
-        list.Select(entriesOf(state) / 2);
+        bench::select(list, entriesOf(state) / 2);
         BenchWindow::settle();
         state.ResumeTiming();
 
@@ -144,7 +144,7 @@ void BM_AddToBundle(benchmark::State& state) {
     Form1& form = window.form();
     form.Command11_Click();
     form.List1->AddItems(detailedEntries(entriesOf(state)));
-    form.List1->Select(entriesOf(state) - 1);
+    bench::select(*form.List1, entriesOf(state) - 1);
     BenchWindow::settle();
     for (auto _ : state) {
         state.PauseTiming();

@@ -32,7 +32,8 @@ Form1::Form1(QString programFolder, Services services, QWidget* parent)
     , CDialog1(services.fileDialogs)
     , m_programFolder(std::move(programFolder))
     , m_services(services)
-    , m_passwordClipboard(new PasswordClipboard(services.clipboard, this)) {
+    , m_passwordClipboard(
+          new PasswordClipboard(services.clipboard, services.passwordLifetime, this)) {
     initialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quellmark"));

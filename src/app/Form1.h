@@ -37,9 +37,6 @@ public:
     QString AddReferer(const QString& address) const;
     QString AddRefererCash(const QString& address) const;
 
-    // Where the password copy buttons put their text, and take it away again.
-    PasswordClipboard& passwordClipboard() { return *m_passwordClipboard; }
-
 public slots:
     void Command1_Click();
     void Command2_Click();

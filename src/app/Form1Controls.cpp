@@ -146,13 +146,6 @@ void Form1::createControls() {
     Command1 =
         button(Frame6, "Command1", QStringLiteral("Add -->"), twipsRect(3240, 5420, 975, 255));
     Command2 = button(Frame6, "Command2", QStringLiteral("Join"), twipsRect(3240, 240, 975, 255));
-    Label1 = label(Frame6, "Label1",
-                   QStringLiteral("Highlight list entry and click 'Add' button to add to bundle:"),
-                   twipsRect(1200, 5350, 1815, 375));
-    Label2 =
-        label(Frame6, "Label2",
-              QStringLiteral("Highlight entry and click 'Join' button to load in default browser:"),
-              twipsRect(1200, 200, 1935, 310));
 
     // Exchange workspace, bundle side.
     Frame7 = frame(client, "Frame7", QStringLiteral("Bundle:"), twipsRect(5040, 240, 5295, 5895));
@@ -172,28 +165,6 @@ void Form1::createControls() {
     Command8 = button(Frame7, "Command8", QStringLiteral("c"), twipsRect(3960, 3000, 255, 225));
     Command9 = button(Frame7, "Command9", QStringLiteral("Delete entry"),
                       twipsRect(3840, 1470, 1215, 195));
-    Label3 =
-        label(Frame7, "Label3",
-              QStringLiteral("Create a 'bundle' of five traffic exchange sites. Add a username "
-                             "and password to each.Then save the bundle for use whenever you "
-                             "want."),
-              twipsRect(600, 600, 4095, 615));
-    Label4 = label(Frame7, "Label4", QStringLiteral("Username:"), twipsRect(240, 2760, 855, 255));
-    Label5 = label(Frame7, "Label5", QStringLiteral("Password:"), twipsRect(2280, 2760, 735, 255));
-    Label6 = label(Frame7, "Label6", QStringLiteral("Double click entry to load in browser:"),
-                   twipsRect(240, 1440, 3375, 255));
-    Label7 = label(Frame7, "Label7",
-                   QStringLiteral("Highlight entry first then click 'Add' to add username and "
-                                  "password details."),
-                   twipsRect(360, 3360, 4575, 255));
-    Label8 = label(Frame7, "Label8", QStringLiteral("Highlight entry first!"),
-                   twipsRect(3840, 1300, 1215, 165));
-
-    // Notice at the foot of the window.
-    Label22 = label(client, "Label22",
-                    QStringLiteral("Saved bundles are protected: only your own user account can "
-                                   "open them."),
-                    twipsRect(2160, 6240, 6255, 210));
 
     // The disclaimer frame.
     Frame3 = frame(client, "Frame3", QString(), twipsRect(600, 0, 3975, 2055));
@@ -232,22 +203,58 @@ void Form1::createControls() {
     Text4 = textBox(Frame1, "Text4", twipsRect(600, 2520, 1575, 285));
     List4 = listBox(Frame1, "List4", twipsRect(600, 1200, 4815, 1035));
     Command11 = button(Frame1, "Command11", QStringLiteral("Hide"), twipsRect(5280, 120, 615, 220));
-    Label14 = label(Frame1, "Label14", QStringLiteral("Highlight entry first!"),
-                    twipsRect(4200, 840, 1215, 165));
-    Label13 = label(Frame1, "Label13", QStringLiteral("Double click entry to load in browser:"),
-                    twipsRect(600, 975, 3375, 255));
-    Label12 = label(Frame1, "Label12",
-                    QStringLiteral("Highlight entry first then click 'Add' to add username and "
-                                   "password details."),
-                    twipsRect(720, 2880, 4575, 255));
-    Label11 =
-        label(Frame1, "Label11", QStringLiteral("Password:"), twipsRect(2640, 2280, 735, 255));
-    Label10 = label(Frame1, "Label10", QStringLiteral("Username:"), twipsRect(600, 2280, 855, 255));
-    Label9 = label(Frame1, "Label9",
-                   QStringLiteral("Why not join these 'Paid To Click' sites? Turbo charging your "
-                                  "efforts on a daily basis WILL add up to a fair bit of money at "
-                                  "the end of each month!"),
-                   twipsRect(840, 360, 4335, 375));
+
+    // Captions, each on the frame it describes; all lie beneath the controls they name (below).
+    const struct {
+        QLabel** member;
+        QWidget* parent;
+        const char* name;
+        QString text;
+        QRect geometry;
+    } captions[] = {
+        {&Label1, Frame6, "Label1",
+         QStringLiteral("Highlight list entry and click 'Add' button to add to bundle:"),
+         twipsRect(1200, 5350, 1815, 375)},
+        {&Label2, Frame6, "Label2",
+         QStringLiteral("Highlight entry and click 'Join' button to load in default browser:"),
+         twipsRect(1200, 200, 1935, 310)},
+        {&Label3, Frame7, "Label3",
+         QStringLiteral("Create a 'bundle' of five traffic exchange sites. Add a username "
+                        "and password to each.Then save the bundle for use whenever you "
+                        "want."),
+         twipsRect(600, 600, 4095, 615)},
+        {&Label4, Frame7, "Label4", QStringLiteral("Username:"), twipsRect(240, 2760, 855, 255)},
+        {&Label5, Frame7, "Label5", QStringLiteral("Password:"), twipsRect(2280, 2760, 735, 255)},
+        {&Label6, Frame7, "Label6", QStringLiteral("Double click entry to load in browser:"),
+         twipsRect(240, 1440, 3375, 255)},
+        {&Label7, Frame7, "Label7",
+         QStringLiteral("Highlight entry first then click 'Add' to add username and "
+                        "password details."),
+         twipsRect(360, 3360, 4575, 255)},
+        {&Label8, Frame7, "Label8", QStringLiteral("Highlight entry first!"),
+         twipsRect(3840, 1300, 1215, 165)},
+        {&Label22, client, "Label22",
+         QStringLiteral("Saved bundles are protected: only your own user account can "
+                        "open them."),
+         twipsRect(2160, 6240, 6255, 210)},
+        {&Label14, Frame1, "Label14", QStringLiteral("Highlight entry first!"),
+         twipsRect(4200, 840, 1215, 165)},
+        {&Label13, Frame1, "Label13", QStringLiteral("Double click entry to load in browser:"),
+         twipsRect(600, 975, 3375, 255)},
+        {&Label12, Frame1, "Label12",
+         QStringLiteral("Highlight entry first then click 'Add' to add username and "
+                        "password details."),
+         twipsRect(720, 2880, 4575, 255)},
+        {&Label11, Frame1, "Label11", QStringLiteral("Password:"), twipsRect(2640, 2280, 735, 255)},
+        {&Label10, Frame1, "Label10", QStringLiteral("Username:"), twipsRect(600, 2280, 855, 255)},
+        {&Label9, Frame1, "Label9",
+         QStringLiteral("Why not join these 'Paid To Click' sites? Turbo charging your "
+                        "efforts on a daily basis WILL add up to a fair bit of money at "
+                        "the end of each month!"),
+         twipsRect(840, 360, 4335, 375)},
+    };
+    for (const auto& caption : captions)
+        *caption.member = label(caption.parent, caption.name, caption.text, caption.geometry);
 
     // Stacking: the cash workspace in front of everything, the disclaimer in front of the two
     // exchange frames.

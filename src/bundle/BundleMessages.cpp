@@ -11,9 +11,12 @@ QString keyFile() {
     return QDir::toNativeSeparators(KeyFileStore::keyFilePath());
 }
 
-QString keyFileRules() {
-    return QStringLiteral("it must belong to you, be readable by you alone (mode 600) and hold "
-                          "one key");
+// What is wrong with a refused key file, and what to do before trying `again`.
+QString keyFileRefused(const QString& again) {
+    return QStringLiteral("the key file ") + keyFile() +
+           QStringLiteral(" cannot be used: it must belong to you, be readable by you alone (mode "
+                          "600) and hold one key. Mend it, then ") +
+           again;
 }
 
 // The system's words end without a full stop; ours follow them.
@@ -46,9 +49,7 @@ QString openFailureMessage(const QString& path, const OpenError& error) {
         return file + QStringLiteral("the keyring that holds its key is locked or did not answer. "
                                      "Unlock your keyring and open the file again.");
     case OpenFailure::KeyFileRefused:
-        return file + QStringLiteral("the key file ") + keyFile() +
-               QStringLiteral(" cannot be used: ") + keyFileRules() +
-               QStringLiteral(". Mend it, then open the file again.");
+        return file + keyFileRefused(QStringLiteral("open the file again."));
     case OpenFailure::NoMemory:
         break;
     }
@@ -71,9 +72,7 @@ QString saveFailureMessage(const QString& path, SaveFailure failure, const QStri
                                      "to protect the bundle with. Unlock your keyring and save "
                                      "again.");
     case SaveFailure::KeyFileRefused:
-        return file + QStringLiteral("the key file ") + keyFile() +
-               QStringLiteral(" cannot be used: ") + keyFileRules() +
-               QStringLiteral(". Mend it, then save again.");
+        return file + keyFileRefused(QStringLiteral("save again."));
     case SaveFailure::CannotKeepKey:
         return file +
                QStringLiteral("no key to protect the bundle with could be kept, in your "

@@ -4,11 +4,15 @@
 
 namespace quellmark {
 
-PasswordClipboard::PasswordClipboard(ClipboardService& clipboard, QObject* parent)
+PasswordClipboard::PasswordClipboard(ClipboardService& clipboard,
+                                     std::chrono::milliseconds lifetime, QObject* parent)
     : QObject(parent)
-    , m_clipboard(clipboard) {
-    m_expiry.setSingleShot(true);
-    connect(&m_expiry, &QTimer::timeout, this, &PasswordClipboard::clearIfStillHeld);
+    , m_clipboard(clipboard)
+    , m_expiry(new QTimer(this)) {
+    m_expiry->setObjectName(QStringLiteral("passwordExpiry"));
+    m_expiry->setSingleShot(true);
+    m_expiry->setInterval(lifetime);
+    connect(m_expiry, &QTimer::timeout, this, &PasswordClipboard::clearIfStillHeld);
 }
 
 void PasswordClipboard::copy(const QString& password) {
@@ -16,11 +20,11 @@ void PasswordClipboard::copy(const QString& password) {
     m_clipboard.Clear();
     m_clipboard.SetSecretText(password);
     m_copied = password;
-    m_expiry.start(m_lifetime);
+    m_expiry->start();
 }
 
 void PasswordClipboard::clearIfStillHeld() {
-    m_expiry.stop();
+    m_expiry->stop();
     if (m_copied && m_clipboard.HoldsSecretText(*m_copied))
         m_clipboard.Clear();
     m_copied.reset();

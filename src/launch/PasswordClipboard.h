@@ -16,9 +16,9 @@ class ClipboardService;
 class PasswordClipboard final : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kDefaultLifetime{30000};
-
-    explicit PasswordClipboard(ClipboardService& clipboard, QObject* parent = nullptr);
+    // The timer that takes a copy away is a child named "passwordExpiry".
+    PasswordClipboard(ClipboardService& clipboard, std::chrono::milliseconds lifetime,
+                      QObject* parent = nullptr);
 
     // Replaces whatever the clipboard holds; the lifetime runs from this copy, so a later copy
     // gets its full time too.
@@ -26,16 +26,9 @@ public:
     // Empties the clipboard if it still holds the last copy; forgets the copy either way.
     void clearIfStillHeld();
 
-    std::chrono::milliseconds lifetime() const { return m_lifetime; }
-    // For copies made from now on.
-    void setLifetime(std::chrono::milliseconds lifetime) { m_lifetime = lifetime; }
-    // A copy is on its way out.
-    bool isPending() const { return m_expiry.isActive(); }
-
 private:
     ClipboardService& m_clipboard;
-    QTimer m_expiry;
-    std::chrono::milliseconds m_lifetime = kDefaultLifetime;
+    QTimer* m_expiry;
     std::optional<QString> m_copied;
 };
 

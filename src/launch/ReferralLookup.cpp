@@ -80,10 +80,6 @@ bool CaseInsensitiveFinder::foundIn(QStringView line) const {
     });
 }
 
-bool containsIgnoringCase(QStringView line, QStringView needle) {
-    return CaseInsensitiveFinder(needle).foundIn(line);
-}
-
 QString referralFor(const ListBox& referrals, const QString& address) {
     const CaseInsensitiveFinder finder(address);
     for (const QString& line : referrals.Entries()) {

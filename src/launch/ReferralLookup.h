@@ -27,8 +27,6 @@ private:
     bool m_needleHasPairs;
 };
 
-bool containsIgnoringCase(QStringView line, QStringView needle);
-
 // The first line (lowest index) of the referral list that contains the address regardless of
 // case, returned whole and in its own case; the address unchanged when no line holds it. Each
 // call reads the list afresh.

@@ -28,8 +28,4 @@ int lastSelectedIndex(const ListBox& list) {
     return lastSelectedIndex(list, list.ListCount() - 1);
 }
 
-QString selectedText(const ListBox& list) {
-    return list.Text();
-}
-
 } // namespace quellmark

@@ -16,7 +16,4 @@ int firstSelectedIndex(const ListBox& list);
 int lastSelectedIndex(const ListBox& list, int from);
 int lastSelectedIndex(const ListBox& list);
 
-// The selected entry's full text; empty when nothing is selected.
-QString selectedText(const ListBox& list);
-
 } // namespace quellmark

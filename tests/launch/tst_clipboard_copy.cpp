@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 using namespace quellmark;
 using namespace quellmark::testing;
@@ -47,6 +48,14 @@ void putRichTextOnClipboard() {
     earlier->setText(QStringLiteral("earlier"));
     QGuiApplication::clipboard()->setMimeData(earlier);
     QVERIFY(QGuiApplication::clipboard()->mimeData()->hasHtml());
+}
+
+// The timer that takes a copied password away again.
+QTimer* expiry(Form1& form) {
+    auto* timer = form.findChild<QTimer*>(QStringLiteral("passwordExpiry"));
+    if (!timer)
+        qFatal("no password expiry timer");
+    return timer;
 }
 
 } // namespace
@@ -99,11 +108,11 @@ void ClipboardCopyTest::copy() {
         // Marked for clipboard managers, and on its way out again.
         QCOMPARE(held->formats(), QStringList({QStringLiteral("text/plain"), kHint}));
         QCOMPARE(held->data(kHint), QByteArray("secret"));
-        QVERIFY(form.passwordClipboard().isPending());
-        QCOMPARE(form.passwordClipboard().lifetime(), std::chrono::seconds(30));
+        QVERIFY(expiry(form)->isActive());
+        QCOMPARE(expiry(form)->intervalAsDuration(), std::chrono::seconds(30));
     } else {
         QCOMPARE(held->formats(), QStringList{QStringLiteral("text/plain")});
-        QVERIFY(!form.passwordClipboard().isPending());
+        QVERIFY(!expiry(form)->isActive());
     }
     QCOMPARE(fixture.messages().shown, QStringList{kCopied});
     QCOMPARE(copy.box->text(), typed);
@@ -140,9 +149,9 @@ void ClipboardCopyTest::passwordLeaves() {
     QFETCH(QString, kept);
 
     DesktopFormFixture fixture;
-    Form1& form = fixture.open();
     if (!quit)
-        form.passwordClipboard().setLifetime(std::chrono::milliseconds(50));
+        fixture.passwordLifetime = std::chrono::milliseconds(50);
+    Form1& form = fixture.open();
     const CopyButton copy = copyButton(form, button);
     const CopyButton username =
         copyButton(form, button == QLatin1String("Command8") ? QStringLiteral("Command7")
@@ -163,9 +172,9 @@ void ClipboardCopyTest::passwordLeaves() {
     if (quit)
         form.mnuQuit_Click();
     else
-        QTRY_VERIFY(!form.passwordClipboard().isPending());
+        QTRY_VERIFY(!expiry(form)->isActive());
 
-    QVERIFY(!form.passwordClipboard().isPending());
+    QVERIFY(!expiry(form)->isActive());
     QCOMPARE(clipboard->text(), kept);
     if (kept.isEmpty())
         QVERIFY(!clipboard->mimeData() || clipboard->mimeData()->formats().isEmpty());

@@ -179,7 +179,7 @@ void OpeningSitesTest::doubleClickRunsWaitingEventsFirst() {
     selectRow(side.bundle, 0);
     ListBox* bundle = side.bundle;
     QMetaObject::invokeMethod(
-        bundle, [bundle] { bundle->Select(1); }, Qt::QueuedConnection);
+        bundle, [bundle] { selectEntry(*bundle, 1); }, Qt::QueuedConnection);
 
     fixture.form().List2_DblClick();
 

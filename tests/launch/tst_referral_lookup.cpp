@@ -145,7 +145,7 @@ void ReferralLookupTest::foldsLikeQt() {
     QFETCH(QString, needle);
     QFETCH(bool, found);
 
-    QCOMPARE(containsIgnoringCase(line, needle), found);
+    QCOMPARE(CaseInsensitiveFinder(needle).foundIn(line), found);
 
     // The blank line ahead of it is never a match, whatever the needle.
     ListBox referrals;
@@ -183,7 +183,7 @@ void ReferralLookupTest::agreesWithQtOnRandomTexts() {
         const QString line = randomText(*alphabets[round % 4], 24);
         const QString needle = randomText(*alphabets[round / 4 % 4], 4);
         const bool expected = !line.isEmpty() && line.contains(needle, Qt::CaseInsensitive);
-        if (containsIgnoringCase(line, needle) != expected)
+        if (CaseInsensitiveFinder(needle).foundIn(line) != expected)
             QFAIL(qPrintable(QStringLiteral("line \"%1\", needle \"%2\"").arg(line, needle)));
         matches += expected;
     }

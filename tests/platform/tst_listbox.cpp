@@ -1,6 +1,7 @@
 // The list box's members as the handlers rely on them, and the masked display.
 #include "platform/controls/ListBox.h"
 #include "platform/text/LineSpans.h"
+#include "support/FormFixture.h"
 #include "workspace/SiteEntry.h"
 
 #include <QBuffer>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 using namespace quellmark;
+using namespace quellmark::testing;
 
 class ListBoxTest final : public QObject {
     Q_OBJECT
@@ -25,10 +27,10 @@ private slots:
         QVERIFY(!list.Selected(0) && !list.Selected(1) && !list.Selected(2));
         QVERIFY(list.Text().isEmpty());
 
-        list.Select(1);
+        selectEntry(list, 1);
         QVERIFY(list.Selected(1));
         QCOMPARE(list.Text(), QStringLiteral("b"));
-        list.Select(2);
+        selectEntry(list, 2);
         QVERIFY(!list.Selected(1)); // one selection at most
         QVERIFY(list.Selected(2));
 
@@ -113,7 +115,7 @@ private slots:
 
         list.AddItem("added");
         QCOMPARE(list.model()->rowCount(), 5000);
-        list.Select(4999);
+        selectEntry(list, 4999);
         QCOMPARE(list.Text(), QStringLiteral("added"));
     }
 
@@ -128,7 +130,7 @@ private slots:
         QCOMPARE(index.data(Qt::DisplayRole).toString(), shown);
         QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), shown);
         QCOMPARE(list.List(0), entry);
-        list.Select(0);
+        selectEntry(list, 0);
         QCOMPARE(list.Text(), entry);
     }
 

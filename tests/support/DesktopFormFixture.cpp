@@ -16,8 +16,10 @@ void DesktopFormFixture::writeFile(const QString& name, const QByteArray& bytes)
 }
 
 Form1& DesktopFormFixture::open() {
-    m_form = std::make_unique<Form1>(
-        m_folder.folder(), Services{m_folder.messages, m_folder.fileDialogs, shell, clipboard});
+    Services services{m_folder.messages, m_folder.fileDialogs, shell, clipboard};
+    if (passwordLifetime)
+        services.passwordLifetime = *passwordLifetime;
+    m_form = std::make_unique<Form1>(m_folder.folder(), services);
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         qFatal("window not exposed");

@@ -6,7 +6,9 @@
 #include "support/FormFixture.h"
 #include "support/UrlRecorder.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace quellmark::testing {
 
@@ -26,6 +28,9 @@ public:
     UrlRecorder opened;
     DesktopShellService shell;
     QtClipboardService clipboard;
+    // How long a copied password stays, for windows opened from now on; the program's own
+    // lifetime when empty.
+    std::optional<std::chrono::milliseconds> passwordLifetime;
 
 private:
     FormFixture m_folder; // the program folder and the message and dialog recorders

@@ -53,6 +53,11 @@ void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
+void selectEntry(ListBox& list, int row) {
+    list.selectionModel()->setCurrentIndex(list.model()->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect);
+}
+
 void selectRow(ListBox* list, int row) {
     const QModelIndex index = list->model()->index(row, 0);
     list->scrollTo(index);

@@ -43,6 +43,8 @@ private:
 // Real input, as a user gives it.
 void click(QAbstractButton* button);
 void selectRow(ListBox* list, int row);
+// Selects an entry without a click, for lists that are not on screen.
+void selectEntry(ListBox& list, int row);
 void doubleClickRow(ListBox* list, int row);
 void typeInto(QLineEdit* box, const QString& text);
 

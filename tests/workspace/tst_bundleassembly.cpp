@@ -287,7 +287,7 @@ void BundleAssemblyTest::clear() {
     click(workspace.clear);
 
     QCOMPARE(workspace.list->ListCount(), 0);
-    QCOMPARE(selectedText(*workspace.list), QString());
+    QCOMPARE(workspace.list->Text(), QString());
     QVERIFY(fixture.messages.shown.isEmpty());
 }
 

@@ -60,7 +60,7 @@ void SelectionTest::scansFindTheClickedEntry() {
     QCOMPARE(firstSelectedIndex(*list), clicked);
     QCOMPARE(lastSelectedIndex(*list), clicked);
     // The full text, never the masked one the list shows.
-    QCOMPARE(selectedText(*list), clicked >= 0 ? entries.at(clicked) : QString());
+    QCOMPARE(list->Text(), clicked >= 0 ? entries.at(clicked) : QString());
 }
 
 void SelectionTest::descendingScanStartsWhereAsked_data() {
@@ -87,7 +87,7 @@ void SelectionTest::emptyListHasNoSelection() {
     const auto list = shownList({});
     QCOMPARE(firstSelectedIndex(*list), -1);
     QCOMPARE(lastSelectedIndex(*list), -1);
-    QCOMPARE(selectedText(*list), QString());
+    QCOMPARE(list->Text(), QString());
 }
 
 QTEST_MAIN(SelectionTest)

@@ -80,11 +80,6 @@ void ListBox::Clear() {
     m_model->clear();
 }
 
-void ListBox::Select(int index) {
-    const QModelIndex item = m_model->index(index);
-    selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
-}
-
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
                                                               const QEvent* event) const {
     // The user moves the selection but never empties it: a click on the blank area below the

@@ -33,7 +33,6 @@ public:
     void RemoveItem(int index);
     void Clear();
 
-    void Select(int index);
     // Every entry's text, in order.
     QStringList Entries() const { return m_model->texts(); }
     void setDisplayFormatter(ListModel::DisplayFormatter formatter);

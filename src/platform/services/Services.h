@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace quellmark {
 
 class ClipboardService;
@@ -14,6 +16,8 @@ struct Services {
     FileDialogService& fileDialogs;
     ShellService& shell;
     ClipboardService& clipboard;
+    // How long a copied password stays on the clipboard.
+    std::chrono::milliseconds passwordLifetime{std::chrono::seconds(30)};
 };
 
 } // namespace quellmark
