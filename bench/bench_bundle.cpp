@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save and open of a full bundle: 30,001 entries of about 60 characters, the most an open reads.
 // Targets: an encrypted open costs at most 1.5x the plain open of the same text, and an open or a
 // save of the full bundle takes well under 100 ms. Each run reports the process's peak memory so

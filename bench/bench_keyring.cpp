@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the keyring costs an open and a save: a three-entry bundle saved and opened through the
 // user's key store, with its key in the desktop's keyring or in the key file. The keyring case
 // needs a private Secret Service, so run both through bench/bench_keyring.sh; run directly, this

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs bench_keyring twice in a scratch home: with the key in the key file (no session bus), then
 # with the key in a private gnome-keyring, unlocked, on a session bus of its own.
 #

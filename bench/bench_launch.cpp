@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchMain.h"
 #include "BenchServices.h"
 #include "launch/ReferralLookup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up with the shipped data files, with full ones and with empty ones, in one run, against a
 // reference window of plain Qt with the same controls: the window built again and again in one
 // process, and whole program starts in fresh child processes of this same binary, which also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace handlers on long lists: the cash list can hold 32,767 entries (a whole catalogue
 // or bundle file). Each handler and a repaint of the masked list must fit in one frame (16 ms),
 // and none may grow faster than the list. Run with e.g.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a source includes a header of a folder its own folder may not use, so that the layers
 # stay as docs/ARCHITECTURE.md draws them: platform at the ground; workspace and keys on it;
 # bundle on keys; launch on workspace; app on top. main.cpp may use them all.

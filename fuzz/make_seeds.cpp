@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the protected seeds of the open target's corpus; run it again after a change to the
 // protected format:  fuzz_make_seeds fuzz/corpus/bundle_open
 

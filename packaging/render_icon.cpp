@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: renders the program's SVG icon to a square PNG of the size asked for, so the PNG
 // icons the desktop needs are made from the one drawing and never go stale.
 //   quellmark_render_icon <input.svg> <size> <output.png>

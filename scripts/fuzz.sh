@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang under AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-fuzz, then runs each for FUZZ_SECONDS (default 60) on a scratch copy of its seed corpus, so
 # the checked-in corpus only changes by hand. Fails when a target finds a crash, a leak, undefined

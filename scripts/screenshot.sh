@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes docs/screenshot.png: the program's window as it opens, with the shipped data files, drawn on
 # a virtual X screen (Xvfb) so that the picture can be made again on any machine.
 #   scripts/screenshot.sh [build folder]      (default: build; configured and built when needed)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs whatever a fresh Debian 12 machine lacks to build, run and test Quellmark, then
 # configures the build folder. Safe to run again: present packages are skipped.
 set -euo pipefail

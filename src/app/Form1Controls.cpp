@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's controls: container, caption, place, size and look of each, the menu bar and the
 // keyboard order.
 #include "app/Form1.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Load Help": the help page beside the program goes to the desktop as a proper file address.
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as laid out: every control's container, place, size, caption and state at start, the
 // looks, the menu bar and the keyboard order.
 #include "app/Twips.h"

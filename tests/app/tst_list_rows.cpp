@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The site lists as a user and assistive technology meet them: what a row says, how many rows
 // there are, and a selection that the user moves but never loses.
 #include "app/DataFiles.h"

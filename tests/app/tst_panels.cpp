@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cash workspace and the disclaimer, shown and hidden by real clicks on their buttons and on
 // the menu bar.
 #include "app/DataFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DataFiles.h"
 // Start-up fills the four lists from the data files beside the program, exactly as the files hold
 // them; shutdown happens through "Quit" alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves a bundle through the real window and reports what the user would have seen, so that the
 // fault tests can run a save under a file size limit or as another user.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "keys/KeyFileStore.h"
 #include "support/BundleFixtures.h"
 #include "support/BundleWindow.h"

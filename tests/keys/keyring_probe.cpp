@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves and opens bundles through the real window on a private session bus, and reports what the
 // user saw and what the keyring and the key file hold. Run only by the keyring tests, through
 // keyring_session.sh (or, for a session without a bus, with QUELLMARK_PRIVATE_BUS set to the same

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run under dbus-run-session by the keyring tests and bench/bench_keyring.sh: puts the private
 # session bus's Secret Service into one state, runs the command, and stops the service again.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the Secret Service's name on the session bus and never answers a call to it: a keyring
 // that hangs. Runs until it is killed.
 

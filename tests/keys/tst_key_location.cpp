@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the key file lives when the program runs for real (not in Qt's test mode): the XDG data
 // folder, and only an absolute one, so that the key never depends on the working folder.
 #include "keys/KeyFileStore.h"

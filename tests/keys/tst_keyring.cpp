@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bundle keys in a real Secret Service (gnome-keyring-daemon on a private session bus) and in the
 // key file, through the real window: which store a save uses, that a file opens from whichever
 // store holds its key, and that no locked, refusing or hung keyring ever leads to a new key.

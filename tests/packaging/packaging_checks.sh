@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks of the installed application, run by CTest against a fresh install into a scratch DESTDIR.
 #   packaging_checks.sh install   <build dir> <destdir>
 #   packaging_checks.sh layout    <destdir> <prefix> <app id> <version> <source dir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into the installed program (LD_PRELOAD) so that a test can see what that very binary,
 // started the way a user starts it, put into its window -- without the program carrying any test
 // switch of its own. When the main window is first shown and the event loop runs, the probe writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line reading by the classic rule, from text in memory and from a device, also where a line end
 // falls across the device's reads.
 #include "platform/text/LineSpans.h"

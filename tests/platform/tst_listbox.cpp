@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list box's members as the handlers rely on them, and the masked display.
 #include "platform/controls/ListBox.h"
 #include "platform/text/LineSpans.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's message box as the user sees it: its title, one OK button, no icon, and wide
 // enough that the window manager never cuts the title short.
 #include "platform/services/MessageService.h"

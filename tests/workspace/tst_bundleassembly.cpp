@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Add -->", "Delete entry", "Clear bundle" and "Clear", driven through the real window with real
 // clicks on its buttons and rows.
 #include "app/DataFiles.h"

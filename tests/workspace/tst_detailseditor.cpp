@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two "Add" buttons beside the username and password boxes, driven through the real window:
 // real rows clicked, real typing, real button clicks.
 #include "app/DataFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading and writing rules of a site entry and the list's masked display, which every
 // handler, bundle file and the launcher share.
 #include "support/EntryText.h"
