@@ -7,8 +7,6 @@
 
 namespace quellmark::testing {
 
-enum class WorkspaceId { Exchange, Cash };
-
 // The bundle list and the open and save buttons of one workspace.
 struct BundleControls {
     ListBox* list;
@@ -23,5 +21,3 @@ inline BundleControls bundleControls(Form1& form, WorkspaceId workspace) {
 }
 
 } // namespace quellmark::testing
-
-Q_DECLARE_METATYPE(quellmark::testing::WorkspaceId)

@@ -13,6 +13,9 @@ class QLineEdit;
 
 namespace quellmark::testing {
 
+// The two workspaces, as every test names them.
+enum class WorkspaceId { Exchange, Cash };
+
 // A program folder of its own with the data files a test gives it, and a real Form1 on it whose
 // message box, file dialog, shell and clipboard are recorders.
 class FormFixture final {
@@ -52,3 +55,5 @@ void typeInto(QLineEdit* box, const QString& text);
 QByteArray crlfLines(const QStringList& lines);
 
 } // namespace quellmark::testing
+
+Q_DECLARE_METATYPE(quellmark::testing::WorkspaceId)

@@ -34,15 +34,14 @@ struct WorkspaceUnderTest {
     QPushButton* clear;
 };
 
-enum class Side { Exchange, Cash };
-
 // The exchange bundle starts empty and is filled the way an opened bundle file fills it; the cash
 // list is its own catalogue and comes from the cash catalogue file.
-WorkspaceUnderTest openWith(FormFixture& fixture, Side side, const QStringList& listEntries) {
-    if (side == Side::Cash)
+WorkspaceUnderTest openWith(FormFixture& fixture, WorkspaceId side,
+                            const QStringList& listEntries) {
+    if (side == WorkspaceId::Cash)
         fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(listEntries));
     Form1& form = fixture.open();
-    if (side == Side::Exchange) {
+    if (side == WorkspaceId::Exchange) {
         form.List2->AddItems(listEntries);
         return {form.List2, form.Command9, form.Command6};
     }
@@ -51,8 +50,6 @@ WorkspaceUnderTest openWith(FormFixture& fixture, Side side, const QStringList& 
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Side)
 
 class BundleAssemblyTest final : public QObject {
     Q_OBJECT
@@ -191,7 +188,7 @@ void BundleAssemblyTest::addChangesNoSelection() {
 }
 
 void BundleAssemblyTest::deleteEntry_data() {
-    QTest::addColumn<Side>("side");
+    QTest::addColumn<WorkspaceId>("side");
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<int>("clicked");
     QTest::addColumn<QStringList>("after");
@@ -200,8 +197,8 @@ void BundleAssemblyTest::deleteEntry_data() {
     const QStringList three = entries({QStringLiteral("http://one.example.com/"),
                                        QStringLiteral("http://two.example.com/|u|p"),
                                        QStringLiteral("http://three.example.com/")});
-    for (const Side side : {Side::Exchange, Side::Cash}) {
-        const char* name = side == Side::Exchange ? "exchange" : "cash";
+    for (const WorkspaceId side : {WorkspaceId::Exchange, WorkspaceId::Cash}) {
+        const char* name = side == WorkspaceId::Exchange ? "exchange" : "cash";
         auto row = [&](const char* what) {
             return &(QTest::addRow("%s: %s", name, what) << side);
         };
@@ -218,7 +215,7 @@ void BundleAssemblyTest::deleteEntry_data() {
 }
 
 void BundleAssemblyTest::deleteEntry() {
-    QFETCH(Side, side);
+    QFETCH(WorkspaceId, side);
     QFETCH(QStringList, before);
     QFETCH(int, clicked);
     QFETCH(QStringList, after);
@@ -241,13 +238,13 @@ void BundleAssemblyTest::deleteEntry() {
 }
 
 void BundleAssemblyTest::deleteLastEntryThenListEmpty_data() {
-    QTest::addColumn<Side>("side");
-    QTest::newRow("exchange") << Side::Exchange;
-    QTest::newRow("cash") << Side::Cash;
+    QTest::addColumn<WorkspaceId>("side");
+    QTest::newRow("exchange") << WorkspaceId::Exchange;
+    QTest::newRow("cash") << WorkspaceId::Cash;
 }
 
 void BundleAssemblyTest::deleteLastEntryThenListEmpty() {
-    QFETCH(Side, side);
+    QFETCH(WorkspaceId, side);
     FormFixture fixture;
     const WorkspaceUnderTest workspace = openWith(fixture, side, sites("only", 1));
     selectRow(workspace.list, 0);
@@ -261,22 +258,22 @@ void BundleAssemblyTest::deleteLastEntryThenListEmpty() {
 }
 
 void BundleAssemblyTest::clear_data() {
-    QTest::addColumn<Side>("side");
+    QTest::addColumn<WorkspaceId>("side");
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<int>("clicked");
 
     const QStringList mixed = entries(
         {QStringLiteral("http://one.example.com/|u|p"), QStringLiteral("http://two.example.com/")});
-    QTest::newRow("exchange, entries") << Side::Exchange << mixed << -1;
-    QTest::newRow("exchange, entry selected") << Side::Exchange << mixed << 1;
-    QTest::newRow("exchange, empty") << Side::Exchange << QStringList() << -1;
-    QTest::newRow("cash, entries") << Side::Cash << mixed << -1;
-    QTest::newRow("cash, entry selected") << Side::Cash << mixed << 0;
-    QTest::newRow("cash, empty") << Side::Cash << QStringList() << -1;
+    QTest::newRow("exchange, entries") << WorkspaceId::Exchange << mixed << -1;
+    QTest::newRow("exchange, entry selected") << WorkspaceId::Exchange << mixed << 1;
+    QTest::newRow("exchange, empty") << WorkspaceId::Exchange << QStringList() << -1;
+    QTest::newRow("cash, entries") << WorkspaceId::Cash << mixed << -1;
+    QTest::newRow("cash, entry selected") << WorkspaceId::Cash << mixed << 0;
+    QTest::newRow("cash, empty") << WorkspaceId::Cash << QStringList() << -1;
 }
 
 void BundleAssemblyTest::clear() {
-    QFETCH(Side, side);
+    QFETCH(WorkspaceId, side);
     QFETCH(QStringList, before);
     QFETCH(int, clicked);
 
@@ -296,7 +293,7 @@ void BundleAssemblyTest::cashCatalogueShrinksUntilRestart() {
     FormFixture fixture;
     const QStringList catalogue = sites("cash", 4);
     const QByteArray file = crlfLines(catalogue);
-    const WorkspaceUnderTest workspace = openWith(fixture, Side::Cash, catalogue);
+    const WorkspaceUnderTest workspace = openWith(fixture, WorkspaceId::Cash, catalogue);
 
     selectRow(workspace.list, 1);
     click(workspace.deleteEntry);

@@ -22,8 +22,6 @@ const QString kNoPassword = QStringLiteral("No password!");
 const QString kDetailsAdded = QStringLiteral("Details added!");
 const QString kSeparatorRefused = QStringLiteral("Username and password cannot contain '¬'!");
 
-enum class Side { Exchange, Cash };
-
 struct DetailsControls {
     ListBox* bundle;
     QLineEdit* username;
@@ -31,8 +29,8 @@ struct DetailsControls {
     QPushButton* add;
 };
 
-DetailsControls controls(Form1& form, Side side) {
-    if (side == Side::Exchange)
+DetailsControls controls(Form1& form, WorkspaceId side) {
+    if (side == WorkspaceId::Exchange)
         return {form.List2, form.Text1, form.Text2, form.Command3};
     return {form.List4, form.Text4, form.Text5, form.Command12};
 }
@@ -40,14 +38,14 @@ DetailsControls controls(Form1& form, Side side) {
 // Both workspaces hold entries of their own; the exchange bundle is filled as an opened bundle
 // file fills it, the cash list from its catalogue file. The cash workspace is brought in front
 // only when it is the one under test, so the exchange controls stay within reach otherwise.
-Form1& openWith(FormFixture& fixture, Side side, const QStringList& bundle,
+Form1& openWith(FormFixture& fixture, WorkspaceId side, const QStringList& bundle,
                 const QStringList& other = {}) {
-    const QStringList& cash = side == Side::Cash ? bundle : other;
-    const QStringList& exchange = side == Side::Exchange ? bundle : other;
+    const QStringList& cash = side == WorkspaceId::Cash ? bundle : other;
+    const QStringList& exchange = side == WorkspaceId::Exchange ? bundle : other;
     fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(cash));
     Form1& form = fixture.open();
     form.List2->AddItems(exchange);
-    if (side == Side::Cash)
+    if (side == WorkspaceId::Cash)
         click(form.Command10);
     return form;
 }
@@ -68,8 +66,6 @@ struct Snapshot {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Side)
-
 class DetailsEditorTest final : public QObject {
     Q_OBJECT
 private slots:
@@ -83,7 +79,7 @@ private slots:
 };
 
 void DetailsEditorTest::addDetails_data() {
-    QTest::addColumn<Side>("side");
+    QTest::addColumn<WorkspaceId>("side");
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<int>("clicked");
     QTest::addColumn<QString>("username");
@@ -104,8 +100,8 @@ void DetailsEditorTest::addDetails_data() {
         return changed;
     };
 
-    for (const Side side : {Side::Exchange, Side::Cash}) {
-        const char* name = side == Side::Exchange ? "exchange" : "cash";
+    for (const WorkspaceId side : {WorkspaceId::Exchange, WorkspaceId::Cash}) {
+        const char* name = side == WorkspaceId::Exchange ? "exchange" : "cash";
         auto row = [&](const char* what) -> QTestData& {
             return QTest::addRow("%s: %s", name, what) << side;
         };
@@ -150,7 +146,7 @@ void DetailsEditorTest::addDetails_data() {
 }
 
 void DetailsEditorTest::addDetails() {
-    QFETCH(Side, side);
+    QFETCH(WorkspaceId, side);
     QFETCH(QStringList, before);
     QFETCH(int, clicked);
     QFETCH(QString, username);
@@ -198,23 +194,25 @@ void DetailsEditorTest::catalogueSelectionIsNotABundleSelection() {
 }
 
 void DetailsEditorTest::workspacesLeaveEachOtherAlone_data() {
-    QTest::addColumn<Side>("side");
+    QTest::addColumn<WorkspaceId>("side");
     QTest::addColumn<bool>("ownBoxesFilled");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("exchange") << Side::Exchange << true << QStringList{kDetailsAdded};
-    QTest::newRow("cash") << Side::Cash << true << QStringList{kDetailsAdded};
+    QTest::newRow("exchange") << WorkspaceId::Exchange << true << QStringList{kDetailsAdded};
+    QTest::newRow("cash") << WorkspaceId::Cash << true << QStringList{kDetailsAdded};
     // Filled boxes of the other workspace must not stand in for empty ones of its own.
     QTest::newRow("exchange, own boxes empty")
-        << Side::Exchange << false << QStringList{kNoUsername};
-    QTest::newRow("cash, own boxes empty") << Side::Cash << false << QStringList{kNoUsername};
+        << WorkspaceId::Exchange << false << QStringList{kNoUsername};
+    QTest::newRow("cash, own boxes empty")
+        << WorkspaceId::Cash << false << QStringList{kNoUsername};
 }
 
 void DetailsEditorTest::workspacesLeaveEachOtherAlone() {
-    QFETCH(Side, side);
+    QFETCH(WorkspaceId, side);
     QFETCH(bool, ownBoxesFilled);
     QFETCH(QStringList, messages);
 
-    const Side otherSide = side == Side::Exchange ? Side::Cash : Side::Exchange;
+    const WorkspaceId otherSide =
+        side == WorkspaceId::Exchange ? WorkspaceId::Cash : WorkspaceId::Exchange;
     const QStringList own = entries({QStringLiteral("http://own.example.com/")});
     const QStringList other = entries({QStringLiteral("http://other1.example.com/|x|y"),
                                        QStringLiteral("http://other2.example.com/")});
@@ -225,7 +223,7 @@ void DetailsEditorTest::workspacesLeaveEachOtherAlone() {
     typeInto(theirs.username, QStringLiteral("theirUser"));
     typeInto(theirs.password, QStringLiteral("theirPass"));
     // Now bring the workspace under test within reach.
-    click(side == Side::Cash ? form.Command10 : form.Command11);
+    click(side == WorkspaceId::Cash ? form.Command10 : form.Command11);
     const DetailsControls mine = controls(form, side);
     selectRow(mine.bundle, 0);
     if (ownBoxesFilled) {
@@ -244,13 +242,13 @@ void DetailsEditorTest::workspacesLeaveEachOtherAlone() {
 }
 
 void DetailsEditorTest::listShowsPasswordMasked_data() {
-    QTest::addColumn<Side>("side");
-    QTest::newRow("exchange") << Side::Exchange;
-    QTest::newRow("cash") << Side::Cash;
+    QTest::addColumn<WorkspaceId>("side");
+    QTest::newRow("exchange") << WorkspaceId::Exchange;
+    QTest::newRow("cash") << WorkspaceId::Cash;
 }
 
 void DetailsEditorTest::listShowsPasswordMasked() {
-    QFETCH(Side, side);
+    QFETCH(WorkspaceId, side);
     FormFixture fixture;
     Form1& form = openWith(fixture, side, {QStringLiteral("http://s.example.com/")});
     const DetailsControls c = controls(form, side);
