@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keys/KeyFileStore.h"
 
+#include "platform/files/PosixFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,37 +15,6 @@
 
 namespace quellmark {
 namespace {
-
-// Closes a descriptor on every way out.
-class FileDescriptor final {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    FileDescriptor(FileDescriptor&& other) noexcept
-        : m_fd(other.release()) {}
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    // Closes now and tells whether the close succeeded, for files just written.
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 bool isPrivateFileOfUser(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
@@ -93,33 +64,12 @@ KeyFileRead readKeyFile(const FileDescriptor& folder) {
     if (!buffer.isValid())
         return {KeyFileState::Unusable, std::nullopt};
     std::size_t got = 0;
-    while (got < buffer.size()) {
-        const ssize_t n = ::read(fd.get(), buffer.data() + got, buffer.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return {KeyFileState::Unusable, std::nullopt};
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    if (readFully(fd.get(), buffer.data(), buffer.size(), 0, got) != 0)
+        return {KeyFileState::Unusable, std::nullopt};
     std::optional<BundleKey> key = BundleKey::fromBytes(buffer.data(), got);
     if (!key)
         return {KeyFileState::Unusable, std::nullopt};
     return {KeyFileState::Loaded, std::move(key)};
-}
-
-bool writeFully(int fd, const unsigned char* bytes, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 std::optional<BundleKey> createKeyFile(const QString& keyPath) {
@@ -148,8 +98,8 @@ std::optional<BundleKey> createKeyFile(const QString& keyPath) {
     }
     // The umask may have taken the owner's bits; the mode must be exactly 0600.
     const bool written = ::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0 &&
-                         writeFully(fd.get(), key->bytes(), kBundleKeyBytes) &&
-                         ::fsync(fd.get()) == 0 && fd.close();
+                         writeFully(fd.get(), key->bytes(), kBundleKeyBytes) == 0 &&
+                         ::fsync(fd.get()) == 0 && fd.close() == 0;
     if (!written) {
         // The file is ours, incomplete, and protects nothing yet: removing it is safe, and
         // leaving it would refuse every later save.
