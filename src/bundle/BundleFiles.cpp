@@ -39,7 +39,7 @@ Expected<QByteArray, SaveFailure> encryptedFileOf(const QStringList& entries, Ke
         return unexpected(SaveFailure::Unrepresentable);
     if (!encoded.text)
         return unexpected(SaveFailure::NoMemory);
-    if (encoded.text->size() + kEncryptedHeaderBytes >= std::size_t(kMaxBundleFileBytes))
+    if (encoded.text->size() + kEncryptedOverheadBytes > std::size_t(kMaxBundleFileBytes))
         return unexpected(SaveFailure::TooLarge);
     const KeyResult key = keys.keyForNewSaves();
     if (!key)

@@ -25,6 +25,7 @@ constexpr std::size_t kHeaderBytes = kNonceOffset + kNonceBytes;
 static_assert(crypto_aead_xchacha20poly1305_ietf_KEYBYTES == kBundleKeyBytes);
 static_assert(kSignature.size() == kEncryptedSignatureBytes);
 static_assert(kHeaderBytes == kEncryptedHeaderBytes);
+static_assert(kHeaderBytes + kTagBytes == kEncryptedOverheadBytes);
 
 bool isHeaderWeWrite(const unsigned char* header) {
     return std::memcmp(header, kSignature.data(), kSignature.size()) == 0 &&

@@ -32,6 +32,8 @@ inline constexpr qint64 kMaxBundleFileBytes = 64 * 1024 * 1024;
 inline constexpr qsizetype kEncryptedSignatureBytes = 19;
 // Everything before the ciphertext: first line, algorithm, key id, nonce.
 inline constexpr std::size_t kEncryptedHeaderBytes = 63;
+// What encryption adds to a text: the header and the tag after the ciphertext.
+inline constexpr std::size_t kEncryptedOverheadBytes = kEncryptedHeaderBytes + 16;
 
 // Whether the file is meant to be in the encrypted form, from its first bytes: it starts with a NUL
 // byte, or with any byte and then the rest of the signature. So an encrypted file with one byte
