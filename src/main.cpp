@@ -20,12 +20,41 @@ void print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
+// Qt's own command-line options, which QApplication takes out of the arguments once it is built.
+// The command line is answered before that, so that --help and --version need no display; these
+// are accepted there unseen and left for QApplication. With a value: the option takes one.
+struct QtOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"session", true},
+    {"display", true},
+    {"geometry", true},
+    {"name", true},
+    {"title", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"widgetcount", false},
+};
+
 // Answers --help and --version, and refuses every other argument: the program takes no files or
 // options of its own, so anything else is a mistake that must not silently start the window.
-// Returns the exit status when the program should stop here, nothing when it should run. Qt's
-// own options (-platform, -style, ...) never arrive here: QApplication has taken them out.
+// Returns the exit status when the program should stop here, nothing when it should run. Needs a
+// QCoreApplication (the usage line names the program as started) but nothing graphical.
 std::optional<int> answerCommandLine() {
     QCommandLineParser parser;
+    // Qt's options are single-dash words (-platform offscreen); ours read the same either way.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Keep your traffic-exchange sites and their logins in one bundle."));
     // Our own help option rather than addHelpOption(): that one also offers --help-all, whose text
@@ -34,6 +63,13 @@ std::optional<int> answerCommandLine() {
                                   QStringLiteral("Displays help on commandline options."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    for (const QtOption& qtOption : kQtOptions) {
+        QCommandLineOption option(QString::fromLatin1(qtOption.name));
+        if (qtOption.takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
 
     const QString helpText = parser.helpText();
     const auto refuse = [&helpText](const QString& reason) {
@@ -63,13 +99,20 @@ int main(int argc, char* argv[]) {
     // Keys and decrypted bundles pass through this process's memory: no core dump may carry them,
     // and no other process of the same user may attach to read them.
     ::prctl(PR_SET_DUMPABLE, 0);
+    QCoreApplication::setApplicationName(QStringLiteral("Quellmark"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUELLMARK_VERSION));
+    // The command line is answered by a plain core application, so that --help, --version and a
+    // refusal work over ssh or on a console, where building the window's application would abort
+    // for want of a display. With no arguments there is nothing to answer.
+    if (argc > 1) {
+        const QCoreApplication commandLine(argc, argv);
+        if (const std::optional<int> status = answerCommandLine())
+            return *status;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quellmark"));
-    QApplication::setApplicationVersion(QStringLiteral(QUELLMARK_VERSION));
     // The installed .desktop entry's id, so the desktop ties the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quellmark.Quellmark"));
-    if (const std::optional<int> status = answerCommandLine())
-        return *status;
 
     quellmark::QtMessageService messages;
     quellmark::QtFileDialogService fileDialogs;

@@ -5,6 +5,7 @@
 #   packaging_checks.sh layout    <destdir> <prefix> <app id> <version> <source dir>
 #   packaging_checks.sh desktop   <destdir> <prefix> <app id>
 #   packaging_checks.sh metainfo  <destdir> <prefix> <app id>
+#   packaging_checks.sh manual    <destdir> <prefix> <app id>
 #   packaging_checks.sh copyright <destdir> <prefix> <app id> <source dir>
 #   packaging_checks.sh program   <destdir> <prefix> <app id> <window probe> <scratch dir>
 #   packaging_checks.sh arguments <destdir> <prefix> <app id> <version> <scratch dir>
@@ -63,6 +64,9 @@ layout)
         "share/icons/hicolor/48x48/apps/$id.png"
         "share/icons/hicolor/256x256/apps/$id.png"
         share/doc/quellmark/copyright
+        share/doc/quellmark/changelog.gz
+        share/man/man1/quellmark.1.gz
+        share/lintian/overrides/quellmark
     )
     diff -u <(printf '%s\n' "${expected[@]}" | sort) \
         <(cd "$root" && find . \( -type f -o -type l \) -printf '%P\n' | sort) ||
@@ -94,6 +98,14 @@ layout)
     [[ $newest == "$version" ]] ||
         fail "the newest release in the metainfo is '$newest', the project is $version: add a release entry"
 
+    # The changelog and the manual page speak of the version that is installed.
+    changelog=$(gzip -dc "$root/share/doc/quellmark/changelog.gz" | head -n 1)
+    [[ $changelog == "quellmark ($version) "* ]] ||
+        fail "the changelog's newest entry is '$changelog', the project is $version: add an entry"
+    manual=$(gzip -dc "$root/share/man/man1/quellmark.1.gz" | grep '^\.TH')
+    [[ $manual == *"\"Quellmark $version\""* ]] ||
+        fail "the manual page's title line '$manual' does not name Quellmark $version"
+
     icons=$root/share/icons/hicolor
     cmp "$source/src/app/icons/quellmark.svg" "$icons/scalable/apps/$id.svg" ||
         fail "the scalable icon is not the program's SVG"
@@ -113,6 +125,21 @@ desktop)
         fail "desktop-file-validate: $output"
     fi
     [[ -z $output ]] || echo "$output"
+    ;;
+
+manual)
+    destdir=$1 prefix=$2
+    need_tool man man-db
+    page=$destdir$prefix/share/man/man1/quellmark.1.gz
+    # As lintian reads it: every warning of groff's is a fault of the page.
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$destdir/man-warnings")
+    [[ ! -s $destdir/man-warnings ]] || fail "man warns about quellmark(1): $(cat "$destdir/man-warnings")"
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' FILES; do
+        grep -q "^$section" <<<"$text" || fail "quellmark(1) has no $section section"
+    done
+    for named in --help --version bundle.key index.html 'Quellmark bundle key'; do
+        grep -qF -- "$named" <<<"$text" || fail "quellmark(1) does not mention $named"
+    done
     ;;
 
 metainfo)
@@ -204,14 +231,18 @@ arguments)
 
     # One row a command line: exit status | stdout's first line | stderr's first line | arguments.
     # A refused command line prints nothing on stdout and, on stderr, the reason and the usage line.
-    # The program's window never closes by itself, so a command line that opened it runs into the
-    # timeout instead of exiting.
+    # Each runs with no display at all, as over ssh or on a console: answering needs none. A command
+    # line that went on to build the window aborts there for want of a display, or, where one is
+    # found after all, runs into the timeout, since the window never closes by itself.
     cases=(
         "0|$usage||--help"
         "0|$usage||-h"
         "0|Quellmark $version||--version"
         "0|Quellmark $version||-v"
         "0|Quellmark $version||-platform offscreen --version"
+        "0|Quellmark $version||-reverse -style=fusion --version"
+        "0|$usage||-stylesheet none.qss -h"
+        "2||quellmark: Unknown option 'frobnicate'.|-platform xcb --frobnicate"
         "2||quellmark: Unknown option 'frobnicate'.|--frobnicate"
         "2||quellmark: Unknown option 'x'.|-x"
         "2||quellmark: Unexpected argument 'sites.bundle'.|sites.bundle"
@@ -221,9 +252,9 @@ arguments)
         IFS='|' read -r want_status want_out want_err args <<<"$row"
         read -ra argv <<<"$args"
         status=0
-        env HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" \
-            XDG_CONFIG_HOME="$scratch/home/config" XDG_RUNTIME_DIR="$scratch/runtime" \
-            QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' \
+        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$scratch/home" \
+            XDG_DATA_HOME="$scratch/home/data" XDG_CONFIG_HOME="$scratch/home/config" \
+            XDG_RUNTIME_DIR="$scratch/runtime" \
             timeout 30 "$program" "${argv[@]}" \
             >"$scratch/out" 2>"$scratch/err" || status=$?
         [[ $status != 124 ]] || fail "quellmark $args did not exit: it started its window"
