@@ -13,7 +13,7 @@ jobs="${FUZZ_BUILD_JOBS:-2}"
 targets=(bundle_open line_input)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_COMPILER=clang++ \
     -DQUELLMARK_FUZZ=ON -DQUELLMARK_TESTS=OFF -DQUELLMARK_BENCH=OFF -DQUELLMARK_WERROR=ON
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 

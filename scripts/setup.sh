@@ -1,31 +1,50 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs whatever a fresh Debian 12 machine lacks to build, run and test Quellmark, then
-# configures the build folder. Safe to run again: present packages are skipped.
+# Installs whatever a fresh Debian 12 machine lacks to build, run, test and package Quellmark.
+# Safe to run again: present packages are skipped, and nothing is asked for when none is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Build: compiler, CMake, Qt 6 Widgets and SVG, libsodium for bundle encryption, libsecret for the
 # desktop's keyring.
-build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
+build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
                 libgl-dev qt6-qpa-plugins libsodium-dev libsecret-1-dev
                 # The layout was drawn for the classic Windows fonts; these share their widths.
                 fonts-liberation2)
 # Tests and CI: offscreen and Xvfb runs, screenshots, style check, benchmarks, fuzzing, the desktop
 # file and AppStream validators, and a Secret Service to test the keyring against.
 test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libclang-rt-14-dev
-               desktop-file-utils appstream dpkg-dev x11-utils util-linux dbus dbus-x11 gnome-keyring)
+               desktop-file-utils appstream x11-utils util-linux dbus dbus-x11 gnome-keyring
+               man-db)
+
+# The Debian package: dpkg-buildflags for the distribution's hardening, dpkg-shlibdeps for its
+# dependencies; lintian checks it as Debian would.
+package_packages=(dpkg-dev)
+lintian_packages=(lintian)
 
 packages=("${build_packages[@]}")
-if [ "${1:-}" = "--with-tests" ]; then
-    packages+=("${test_packages[@]}")
-fi
+check=false
+for option in "$@"; do
+    case "$option" in
+        --with-tests) packages+=("${test_packages[@]}" "${package_packages[@]}" "${lintian_packages[@]}") ;;
+        --with-package) packages+=("${package_packages[@]}") ;;
+        --with-lintian) packages+=("${lintian_packages[@]}") ;;
+        # Lists what is missing and fails if anything is, installing nothing.
+        --check) check=true ;;
+        *) echo "usage: scripts/setup.sh [--with-tests] [--with-package] [--with-lintian] [--check]" >&2
+           exit 2 ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
         missing+=("$package")
 done
+if $check; then
+    [ ${#missing[@]} -eq 0 ] || { echo "missing: ${missing[*]}" >&2; exit 1; }
+    exit 0
+fi
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
