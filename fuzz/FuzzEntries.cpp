@@ -6,6 +6,7 @@
 #include "bundle/BundleText.h"
 #include "bundle/TextComponent.h"
 #include "platform/text/LineSpans.h"
+#include "support/TricklingDevice.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,35 +45,6 @@ public:
             return unexpected(KeyFailure::CannotKeep);
         return std::move(*key);
     }
-};
-
-// A stream that hands out its bytes a few at a time, and may fail part way.
-class TrickleDevice final : public QIODevice {
-public:
-    TrickleDevice(QByteArrayView bytes, qint64 step, qint64 failAt)
-        : m_bytes(bytes)
-        , m_step(step)
-        , m_failAt(failAt) {}
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        if (m_failAt >= 0 && m_pos >= m_failAt)
-            return -1;
-        qint64 n = std::min({maxSize, m_step, static_cast<qint64>(m_bytes.size()) - m_pos});
-        if (m_failAt >= 0)
-            n = std::min(n, m_failAt - m_pos);
-        std::memcpy(data, m_bytes.data() + m_pos, static_cast<std::size_t>(n));
-        m_pos += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArrayView m_bytes;
-    qint64 m_step;
-    qint64 m_failAt;
-    qint64 m_pos = 0;
 };
 
 // The Line Input rule, written as plainly as it reads.
@@ -133,8 +105,8 @@ void readLinesFromBytes(const std::uint8_t* data, std::size_t size) {
                                  static_cast<qsizetype>(size - 1));
     const qint64 step = 1 + (data[0] & 0x7F);
     const qint64 failAt = (data[0] & 0x80) ? content.size() / 2 : -1;
-    TrickleDevice device(content, step, failAt);
-    if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    testing::TricklingDevice device(content, step, failAt);
+    if (!device.isOpen())
         broken("the device opens");
 
     const std::vector<QByteArray> expected = referenceLines(content);

@@ -2,12 +2,14 @@
 // Line reading by the classic rule, from text in memory and from a device, also where a line end
 // falls across the device's reads.
 #include "platform/text/LineSpans.h"
+#include "support/TricklingDevice.h"
 
 #include <QBuffer>
 #include <QTest>
 #include <algorithm>
 
 using namespace quellmark;
+using quellmark::testing::TricklingDevice;
 
 namespace {
 
@@ -40,30 +42,6 @@ protected:
 
 private:
     QByteArray m_head;
-};
-
-// A pipe-like device that hands out at most a few bytes per read, so line ends fall across reads.
-class TricklingDevice final : public QIODevice {
-public:
-    TricklingDevice(QByteArray data, qint64 step)
-        : m_data(std::move(data))
-        , m_step(step) {
-        open(QIODevice::ReadOnly);
-    }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        const qint64 n = std::min({maxSize, m_step, qint64(m_data.size())});
-        memcpy(data, m_data.constData(), n);
-        m_data.remove(0, n);
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_step;
 };
 
 QList<QByteArray> blockLines(QIODevice& device, qsizetype maxLines) {
