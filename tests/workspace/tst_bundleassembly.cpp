@@ -27,6 +27,15 @@ QStringList sites(const char* prefix, int count) {
     return out;
 }
 
+// The exchange workspace with this catalogue file, and a bundle filled the way an opened bundle
+// file fills it.
+Form1& openExchange(FormFixture& fixture, const QStringList& catalogue, const QStringList& bundle) {
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(catalogue));
+    Form1& form = fixture.open();
+    form.List2->AddItems(bundle);
+    return form;
+}
+
 // Everything a workspace case needs: which list, which buttons, and how to bring it on screen.
 struct WorkspaceUnderTest {
     ListBox* list;
@@ -102,9 +111,7 @@ void BundleAssemblyTest::addToBundle() {
     QFETCH(QStringList, messages);
 
     FormFixture fixture;
-    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(catalogue));
-    Form1& form = fixture.open();
-    form.List2->AddItems(bundle);
+    Form1& form = openExchange(fixture, catalogue, bundle);
     if (clicked >= 0)
         selectRow(form.List1, clicked);
 
@@ -117,9 +124,7 @@ void BundleAssemblyTest::addToBundle() {
 
 void BundleAssemblyTest::fifthEntryThenRefusal() {
     FormFixture fixture;
-    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(sites("cat", 3)));
-    Form1& form = fixture.open();
-    form.List2->AddItems(sites("b", 4));
+    Form1& form = openExchange(fixture, sites("cat", 3), sites("b", 4));
     selectRow(form.List1, 0);
 
     click(form.Command1);
@@ -133,9 +138,7 @@ void BundleAssemblyTest::fifthEntryThenRefusal() {
 
 void BundleAssemblyTest::sevenEntriesRefuseUntilBelowFive() {
     FormFixture fixture;
-    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(sites("cat", 3)));
-    Form1& form = fixture.open();
-    form.List2->AddItems(sites("b", 7));
+    Form1& form = openExchange(fixture, sites("cat", 3), sites("b", 7));
     selectRow(form.List1, 2);
 
     click(form.Command1);
@@ -159,9 +162,7 @@ void BundleAssemblyTest::sevenEntriesRefuseUntilBelowFive() {
 
 void BundleAssemblyTest::sameSiteTwice() {
     FormFixture fixture;
-    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(sites("cat", 3)));
-    Form1& form = fixture.open();
-    form.List2->AddItems(sites("b", 1));
+    Form1& form = openExchange(fixture, sites("cat", 3), sites("b", 1));
     selectRow(form.List1, 1);
 
     click(form.Command1);
@@ -174,9 +175,7 @@ void BundleAssemblyTest::sameSiteTwice() {
 
 void BundleAssemblyTest::addChangesNoSelection() {
     FormFixture fixture;
-    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(sites("cat", 3)));
-    Form1& form = fixture.open();
-    form.List2->AddItems(sites("b", 2));
+    Form1& form = openExchange(fixture, sites("cat", 3), sites("b", 2));
     selectRow(form.List2, 1);
     selectRow(form.List1, 2);
 
