@@ -2,7 +2,7 @@
 // The list box's members as the handlers rely on them, and the masked display.
 #include "platform/controls/ListBox.h"
 #include "platform/text/LineSpans.h"
-#include "support/FormFixture.h"
+#include "support/Input.h"
 #include "workspace/SiteEntry.h"
 
 #include <QBuffer>

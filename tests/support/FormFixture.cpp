@@ -3,10 +3,8 @@
 
 #include "app/DataFiles.h"
 
-#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QTest>
 
 namespace quellmark::testing {
@@ -48,42 +46,6 @@ Form1& FormFixture::openIn(const QString& programFolder) {
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         qFatal("window not exposed");
     return *m_form;
-}
-
-void click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-}
-
-void selectEntry(ListBox& list, int row) {
-    list.selectionModel()->setCurrentIndex(list.model()->index(row, 0),
-                                           QItemSelectionModel::ClearAndSelect);
-}
-
-void selectRow(ListBox* list, int row) {
-    const QModelIndex index = list->model()->index(row, 0);
-    list->scrollTo(index);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-}
-
-void doubleClickRow(ListBox* list, int row) {
-    const QModelIndex index = list->model()->index(row, 0);
-    list->scrollTo(index);
-    const QPoint at = list->visualRect(index).center();
-    // A real double-click: the press that selects, then the double-click event.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
-void typeInto(QLineEdit* box, const QString& text) {
-    box->clear();
-    QTest::keyClicks(box, text);
-}
-
-QByteArray crlfLines(const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += line.toLatin1() + "\r\n"; // Latin-1 and Windows-1252 agree on the separator
-    return bytes;
 }
 
 } // namespace quellmark::testing

@@ -2,14 +2,12 @@
 #pragma once
 
 #include "app/Form1.h"
+#include "support/Input.h"
 #include "support/Recorders.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <memory>
-
-class QAbstractButton;
-class QLineEdit;
 
 namespace quellmark::testing {
 
@@ -43,16 +41,6 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<Form1> m_form;
 };
-
-// Real input, as a user gives it.
-void click(QAbstractButton* button);
-void selectRow(ListBox* list, int row);
-// Selects an entry without a click, for lists that are not on screen.
-void selectEntry(ListBox& list, int row);
-void doubleClickRow(ListBox* list, int row);
-void typeInto(QLineEdit* box, const QString& text);
-
-QByteArray crlfLines(const QStringList& lines);
 
 } // namespace quellmark::testing
 

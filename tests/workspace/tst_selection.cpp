@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The three ways of finding the selected entry, on a real list selected by a real click.
 #include "platform/controls/ListBox.h"
-#include "support/FormFixture.h"
+#include "support/Input.h"
 #include "workspace/Selection.h"
 #include "workspace/SiteEntry.h"
 
