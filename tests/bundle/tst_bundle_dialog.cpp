@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/BundleFixtures.h"
-#include "support/BundleWindow.h"
+#include "support/FormFixture.h"
 
 #include <QDir>
 #include <QTest>
@@ -52,16 +52,16 @@ void BundleDialog::cancellingTheOpenDialogChangesNothing() {
     }
     QCOMPARE(form.CDialog1.CancelError, saveFirst);
 
-    const BundleControls controls = bundleControls(form, cancelIn);
-    controls.list->Clear();
-    controls.list->AddItem(QStringLiteral("unsaved work"));
+    const WorkspaceControls controls = controlsOf(form, cancelIn);
+    controls.bundle->Clear();
+    controls.bundle->AddItem(QStringLiteral("unsaved work"));
     const QString fileNameBefore = form.CDialog1.FileName;
     fixture.messages.shown.clear();
     RecordingTextComponent component;
     fixture.fileDialogs.queueCancel();
     click(controls.open);
 
-    QCOMPARE(controls.list->Entries(), QStringList{QStringLiteral("unsaved work")});
+    QCOMPARE(controls.bundle->Entries(), QStringList{QStringLiteral("unsaved work")});
     QVERIFY(component.calls.isEmpty());
     QVERIFY(fixture.messages.shown.isEmpty());
     QCOMPARE(form.CDialog1.FileName, fileNameBefore);

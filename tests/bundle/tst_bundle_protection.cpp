@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bundle/BundleProtection.h"
 #include "support/BundleFixtures.h"
-#include "support/BundleWindow.h"
+#include "support/FormFixture.h"
 
 #include <QDir>
 #include <QFileInfo>

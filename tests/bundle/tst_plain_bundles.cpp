@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/BundleFixtures.h"
-#include "support/BundleWindow.h"
+#include "support/FormFixture.h"
 
 #include <QDir>
 #include <QTest>
@@ -88,8 +88,8 @@ void PlainBundles::opensPlainText() {
     ScopedHome home;
     FormFixture fixture;
     Form1& form = fixture.open();
-    const BundleControls controls = bundleControls(form, workspace);
-    controls.list->AddItem(QStringLiteral("replaced"));
+    const WorkspaceControls controls = controlsOf(form, workspace);
+    controls.bundle->AddItem(QStringLiteral("replaced"));
     fixture.writeFile(QStringLiteral("plain.bundle"), bytes);
 
     RecordingTextComponent component;
@@ -97,7 +97,7 @@ void PlainBundles::opensPlainText() {
     click(controls.open);
 
     QCOMPARE(component.calls, expectedCalls);
-    QCOMPARE(controls.list->Entries(), expectedEntries);
+    QCOMPARE(controls.bundle->Entries(), expectedEntries);
     QVERIFY(fixture.messages.shown.isEmpty());
     QCOMPARE(component.instancesMade, 1);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keys/KeyFileStore.h"
 #include "support/BundleFixtures.h"
-#include "support/BundleWindow.h"
+#include "support/FormFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,9 +67,9 @@ void SaveOpen::roundTripBetweenWorkspaces() {
     ScopedHome home;
     FormFixture fixture;
     Form1& form = fixture.open();
-    const BundleControls saver = bundleControls(form, savedIn);
-    const BundleControls opener = bundleControls(form, openedIn);
-    fill(saver.list, kEntries);
+    const WorkspaceControls saver = controlsOf(form, savedIn);
+    const WorkspaceControls opener = controlsOf(form, openedIn);
+    fill(saver.bundle, kEntries);
     const QString path = QDir(fixture.folder()).filePath(QStringLiteral("mine.bundle"));
 
     fixture.fileDialogs.queueFile(path);
@@ -78,12 +78,12 @@ void SaveOpen::roundTripBetweenWorkspaces() {
              QStringList{QStringLiteral("File ") + path + QStringLiteral(" saved!")});
 
     // Something else in the list first, so the open visibly replaces it.
-    fill(opener.list, {QStringLiteral("old entry")});
+    fill(opener.bundle, {QStringLiteral("old entry")});
     RecordingTextComponent component;
     fixture.fileDialogs.queueFile(path);
     click(opener.open);
 
-    QCOMPARE(opener.list->Entries(), kEntries);
+    QCOMPARE(opener.bundle->Entries(), kEntries);
     QCOMPARE(component.instancesMade, 1);
     const QStringList expectedCalls = {QStringLiteral("A|\r\n|0"), kEntries.at(1) + "|\r\n|0",
                                        QStringLiteral("C|\r\n|0")};
@@ -209,8 +209,8 @@ void SaveOpen::nothingToSave() {
     ScopedHome home;
     FormFixture fixture;
     Form1& form = fixture.open();
-    const BundleControls controls = bundleControls(form, workspace);
-    controls.list->Clear();
+    const WorkspaceControls controls = controlsOf(form, workspace);
+    controls.bundle->Clear();
     fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("x.bundle")));
     click(controls.save);
 

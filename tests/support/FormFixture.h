@@ -4,15 +4,13 @@
 #include "app/Form1.h"
 #include "support/Input.h"
 #include "support/Recorders.h"
+#include "support/WorkspaceControls.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace quellmark::testing {
-
-// The two workspaces, as every test names them.
-enum class WorkspaceId { Exchange, Cash };
 
 // A program folder of its own with the data files a test gives it, and a real Form1 on it whose
 // message box, file dialog, shell and clipboard are recorders.
@@ -43,5 +41,3 @@ private:
 };
 
 } // namespace quellmark::testing
-
-Q_DECLARE_METATYPE(quellmark::testing::WorkspaceId)

@@ -36,26 +36,15 @@ Form1& openExchange(FormFixture& fixture, const QStringList& catalogue, const QS
     return form;
 }
 
-// Everything a workspace case needs: which list, which buttons, and how to bring it on screen.
-struct WorkspaceUnderTest {
-    ListBox* list;
-    QPushButton* deleteEntry;
-    QPushButton* clear;
-};
-
 // The exchange bundle starts empty and is filled the way an opened bundle file fills it; the cash
 // list is its own catalogue and comes from the cash catalogue file.
-WorkspaceUnderTest openWith(FormFixture& fixture, WorkspaceId side,
-                            const QStringList& listEntries) {
+WorkspaceControls openWith(FormFixture& fixture, WorkspaceId side, const QStringList& listEntries) {
     if (side == WorkspaceId::Cash)
         fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(listEntries));
     Form1& form = fixture.open();
-    if (side == WorkspaceId::Exchange) {
+    if (side == WorkspaceId::Exchange)
         form.List2->AddItems(listEntries);
-        return {form.List2, form.Command9, form.Command6};
-    }
-    click(form.Command10); // "Earn Cash!" brings the cash workspace in front
-    return {form.List4, form.Command15, form.Command18};
+    return showWorkspace(form, side);
 }
 
 } // namespace
@@ -221,19 +210,19 @@ void BundleAssemblyTest::deleteEntry() {
     QFETCH(QStringList, messages);
 
     FormFixture fixture;
-    const WorkspaceUnderTest workspace = openWith(fixture, side, before);
-    QCOMPARE(workspace.list->Entries(), before);
+    const WorkspaceControls workspace = openWith(fixture, side, before);
+    QCOMPARE(workspace.bundle->Entries(), before);
     if (clicked >= 0)
-        selectRow(workspace.list, clicked);
+        selectRow(workspace.bundle, clicked);
 
     click(workspace.deleteEntry);
-    QCOMPARE(workspace.list->Entries(), after);
+    QCOMPARE(workspace.bundle->Entries(), after);
     QCOMPARE(fixture.messages.shown, messages);
 
     // Nothing the user did not click is left selected, so a second press removes nothing more.
-    QCOMPARE(firstSelectedIndex(*workspace.list), -1);
+    QCOMPARE(firstSelectedIndex(*workspace.bundle), -1);
     click(workspace.deleteEntry);
-    QCOMPARE(workspace.list->Entries(), after);
+    QCOMPARE(workspace.bundle->Entries(), after);
 }
 
 void BundleAssemblyTest::deleteLastEntryThenListEmpty_data() {
@@ -245,11 +234,11 @@ void BundleAssemblyTest::deleteLastEntryThenListEmpty_data() {
 void BundleAssemblyTest::deleteLastEntryThenListEmpty() {
     QFETCH(WorkspaceId, side);
     FormFixture fixture;
-    const WorkspaceUnderTest workspace = openWith(fixture, side, sites("only", 1));
-    selectRow(workspace.list, 0);
+    const WorkspaceControls workspace = openWith(fixture, side, sites("only", 1));
+    selectRow(workspace.bundle, 0);
 
     click(workspace.deleteEntry);
-    QCOMPARE(workspace.list->ListCount(), 0);
+    QCOMPARE(workspace.bundle->ListCount(), 0);
     QVERIFY(fixture.messages.shown.isEmpty());
 
     click(workspace.deleteEntry);
@@ -277,14 +266,14 @@ void BundleAssemblyTest::clear() {
     QFETCH(int, clicked);
 
     FormFixture fixture;
-    const WorkspaceUnderTest workspace = openWith(fixture, side, before);
+    const WorkspaceControls workspace = openWith(fixture, side, before);
     if (clicked >= 0)
-        selectRow(workspace.list, clicked);
+        selectRow(workspace.bundle, clicked);
 
     click(workspace.clear);
 
-    QCOMPARE(workspace.list->ListCount(), 0);
-    QCOMPARE(workspace.list->Text(), QString());
+    QCOMPARE(workspace.bundle->ListCount(), 0);
+    QCOMPARE(workspace.bundle->Text(), QString());
     QVERIFY(fixture.messages.shown.isEmpty());
 }
 
@@ -292,13 +281,13 @@ void BundleAssemblyTest::cashCatalogueShrinksUntilRestart() {
     FormFixture fixture;
     const QStringList catalogue = sites("cash", 4);
     const QByteArray file = crlfLines(catalogue);
-    const WorkspaceUnderTest workspace = openWith(fixture, WorkspaceId::Cash, catalogue);
+    const WorkspaceControls workspace = openWith(fixture, WorkspaceId::Cash, catalogue);
 
-    selectRow(workspace.list, 1);
+    selectRow(workspace.bundle, 1);
     click(workspace.deleteEntry);
-    QCOMPARE(workspace.list->Entries(), QStringList({catalogue[0], catalogue[2], catalogue[3]}));
+    QCOMPARE(workspace.bundle->Entries(), QStringList({catalogue[0], catalogue[2], catalogue[3]}));
     click(workspace.clear);
-    QCOMPARE(workspace.list->ListCount(), 0);
+    QCOMPARE(workspace.bundle->ListCount(), 0);
 
     // The catalogue file itself is never written, so the next start shows it all again.
     QFile written(fixture.folder() + QLatin1Char('/') + QLatin1String(kCashCatalogueFile));
