@@ -59,7 +59,7 @@ public:
         benchmark::DoNotOptimize(address.size());
         return OpenOutcome::Opened;
     }
-    void openLocalFile(const QString&) override {}
+    bool openLocalFile(const QString&) override { return true; }
 };
 
 void ReferralLookupNoMatch(benchmark::State& state) {
