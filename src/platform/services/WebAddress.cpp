@@ -127,6 +127,8 @@ Expected<QUrl, AddressRefusal> checkHost(const QUrl& url, QStringView writtenHos
     if (!url.isValid())
         return refuse(isHostName(aceHost) ? AddressFault::Malformed : AddressFault::BadSiteName);
     const QString readHost = url.host(QUrl::FullyEncoded);
+    if (readHost.isEmpty())
+        return refuse(AddressFault::BadSiteName);
     if (readHost != aceHost)
         return refuse(AddressFault::SiteRewritten, url.host());
     if (!isHostName(aceHost))
