@@ -47,7 +47,7 @@ public:
 class NoShell final : public ShellService {
 public:
     OpenOutcome openAddress(const QString&) override { return OpenOutcome::Opened; }
-    void openLocalFile(const QString&) override {}
+    bool openLocalFile(const QString&) override { return true; }
 };
 
 class NoClipboard final : public ClipboardService {

@@ -5,11 +5,14 @@
 #include "launch/SiteLauncher.h"
 #include "platform/controls/ListBox.h"
 #include "platform/services/ShellService.h"
+#include "platform/services/WebAddress.h"
 #include "workspace/Workspace.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStringList>
 #include <array>
+#include <string>
 
 using namespace quellmark;
 
@@ -59,7 +62,7 @@ public:
         benchmark::DoNotOptimize(address.size());
         return OpenOutcome::Opened;
     }
-    void openLocalFile(const QString&) override {}
+    bool openLocalFile(const QString&) override { return true; }
 };
 
 void ReferralLookupNoMatch(benchmark::State& state) {
@@ -127,6 +130,114 @@ void DoubleClickWithoutDetails(benchmark::State& state) {
     }
 }
 BENCHMARK(DoubleClickWithoutDetails)->Unit(benchmark::kMillisecond);
+
+// Addresses of every shape a list can hold, from a plain referral link to a line far longer than
+// any address.
+enum AddressKind {
+    kPlainLink,
+    kLongestPath,
+    kLongestHost,
+    kHugeLine,
+    kHugeBlankLine,
+    kAddressKinds
+};
+const char* const kAddressKindNames[] = {
+    "plain referral link", "8,192 characters, blanks in the path to encode",
+    "8,192 characters, all host name", "300,000 characters", "300,000 blanks around a link"};
+
+QString addressOf(AddressKind kind) {
+    const QString link = QStringLiteral("http://www.site12345.example.com/?ref=quellmark&id=7");
+    switch (kind) {
+    case kPlainLink:
+        break;
+    case kLongestPath: {
+        QString address = QStringLiteral("http://www.site12345.example.com/");
+        while (address.size() < kMaxAddressLength)
+            address += QStringLiteral("a b ");
+        return address.left(kMaxAddressLength);
+    }
+    case kLongestHost: {
+        const QString end = QStringLiteral("example.com/");
+        QString address = QStringLiteral("http://");
+        while (address.size() + 8 + end.size() <= kMaxAddressLength)
+            address += QStringLiteral("abcdefg.");
+        return address + end;
+    }
+    case kHugeLine:
+        return link + QString(300000, QLatin1Char('a'));
+    case kHugeBlankLine:
+        return QString(150000, QLatin1Char(' ')) + link + QString(150000, QLatin1Char(' '));
+    case kAddressKinds:
+        break;
+    }
+    return link;
+}
+
+// Reading an address as a browser does and holding it to the policy, as every opened site is.
+void ReadWebAddress(benchmark::State& state) {
+    const auto kind = static_cast<AddressKind>(state.range(0));
+    const QString address = addressOf(kind);
+    bool read = false;
+    for (auto _ : state) {
+        auto url = readWebAddress(address);
+        read = url.hasValue();
+        benchmark::DoNotOptimize(url);
+    }
+    state.SetLabel(std::string(kAddressKindNames[kind]) + (read ? ": read" : ": refused"));
+}
+BENCHMARK(ReadWebAddress)->DenseRange(0, kAddressKinds - 1)->Unit(benchmark::kMillisecond);
+
+// Keeps the one prompt a handler shows.
+class KeptMessage final : public MessageService {
+public:
+    void MsgBox(const QString& prompt) override { last = prompt; }
+    QString last;
+};
+
+// "Join" on a catalogue line of 300,000 characters, the whole handler with the shell the program
+// ships with: the referral lookup through the full list, the refusal and its message.
+void JoinOnHugeLine(benchmark::State& state) {
+    ListBox& referrals = referralList(kAscii);
+    ListBox catalogue;
+    catalogue.AddItem(addressOf(kHugeLine));
+    bench::select(catalogue, 0);
+    QLineEdit username;
+    QLineEdit password;
+    Workspace workspace{&catalogue, &catalogue, &username, &password,
+                        [&referrals](const QString& site) {
+                            return referralFor(referrals, site);
+                        }};
+    DesktopShellService shell;
+    KeptMessage messages;
+    for (auto _ : state)
+        joinSelectedSites(workspace, shell, messages);
+    state.counters["message characters"] = double(messages.last.size());
+}
+BENCHMARK(JoinOnHugeLine)->Unit(benchmark::kMillisecond);
+
+// What the user then waits for: that message's box, laid out and shown as the program shows it.
+void MessageBoxForHugeLine(benchmark::State& state) {
+    ListBox catalogue;
+    catalogue.AddItem(addressOf(kHugeLine));
+    bench::select(catalogue, 0);
+    QLineEdit username;
+    QLineEdit password;
+    Workspace workspace{&catalogue, &catalogue, &username, &password, [](const QString& site) {
+                            return site;
+                        }};
+    DesktopShellService shell;
+    KeptMessage messages;
+    joinSelectedSites(workspace, shell, messages);
+    for (auto _ : state) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quellmark"), messages.last,
+                        QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.show();
+        QCoreApplication::processEvents();
+        box.hide();
+    }
+}
+BENCHMARK(MessageBoxForHugeLine)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

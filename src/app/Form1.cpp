@@ -7,6 +7,7 @@
 #include "launch/PasswordClipboard.h"
 #include "launch/ReferralLookup.h"
 #include "launch/SiteLauncher.h"
+#include "platform/services/MessageService.h"
 #include "platform/services/ShellService.h"
 #include "workspace/BundleAssembly.h"
 #include "workspace/DetailsEditor.h"
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLineEdit>
@@ -132,8 +134,20 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::mnuLoadHelp_Click() {
     // AppPath already ends in one separator, also at the root; the shell service turns the path
-    // into a proper file address and passes over any failure.
-    m_services.shell.openLocalFile(AppPath() + QLatin1String("index.html"));
+    // into a proper file address. The page ships with the program, so a page that cannot be
+    // shown is a fault of the installation or the desktop, and the user hears of it.
+    const QString page = AppPath() + QLatin1String("index.html");
+    const QFileInfo file(page);
+    if (!file.isFile() || !file.isReadable()) {
+        m_services.messages.MsgBox(QStringLiteral("Cannot show the help page ") + page +
+                                   QStringLiteral(": it is not beside the program, or it cannot "
+                                                  "be read. Install Quellmark again."));
+        return;
+    }
+    if (!m_services.shell.openLocalFile(page))
+        m_services.messages.MsgBox(QStringLiteral("Cannot show the help page ") + page +
+                                   QStringLiteral(": the desktop could not open it. Make sure a "
+                                                  "default web browser is set, then try again."));
 }
 
 void Form1::mnuDisclaimer_Click() {

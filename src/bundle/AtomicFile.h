@@ -8,9 +8,18 @@
 
 namespace quellmark {
 
+struct WriteFailure {
+    // The system's own words for what failed.
+    QString reason;
+    // The new file had already taken the old one's place when the folder could not be synced:
+    // the file holds the new bytes, but whether its name survives a crash is not known.
+    bool replaced = false;
+};
+
 // Replaces the file at `path` with `bytes`, mode 0600, or leaves it exactly as it was: the bytes go
 // to a temporary file beside it, which takes the old file's place only once it is complete and on
-// the disk. A failure carries the system's own words for it.
-Expected<Done, QString> writeFileAtomically(const QString& path, QByteArrayView bytes);
+// the disk. Only the last step, syncing the folder after the rename, can fail with the file
+// replaced, and the failure says so.
+Expected<Done, WriteFailure> writeFileAtomically(const QString& path, QByteArrayView bytes);
 
 } // namespace quellmark

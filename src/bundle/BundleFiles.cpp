@@ -106,10 +106,12 @@ void saveBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
         messages.MsgBox(saveFailureMessage(dialog.FileName, file.error()));
         return;
     }
-    const Expected<Done, QString> written = writeFileAtomically(dialog.FileName, *file);
+    const Expected<Done, WriteFailure> written = writeFileAtomically(dialog.FileName, *file);
     if (!written) {
-        messages.MsgBox(
-            saveFailureMessage(dialog.FileName, SaveFailure::WriteRefused, written.error()));
+        messages.MsgBox(saveFailureMessage(dialog.FileName,
+                                           written.error().replaced ? SaveFailure::NotConfirmed
+                                                                    : SaveFailure::WriteRefused,
+                                           written.error().reason));
         return;
     }
     messages.MsgBox(QStringLiteral("File ") + dialog.FileName + QStringLiteral(" saved!"));

@@ -26,7 +26,8 @@ void openBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
                 MessageService& messages, KeyStore& keys = userKeyStore());
 
 // "Save bundle" and "Save": writes the list, encrypted, to the chosen file. A save that fails is
-// told and leaves the old file exactly as it was.
+// told and leaves the old file exactly as it was; one whose file was replaced but could not be
+// confirmed on the disk says just that.
 void saveBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
                 MessageService& messages, QWidget& window, KeyStore& keys = userKeyStore());
 

@@ -68,6 +68,15 @@ QString saveFailureMessage(const QString& path, SaveFailure failure, const QStri
         return file + withoutFullStop(reason) +
                QStringLiteral(". Nothing was changed on the disk. Choose a folder you may write "
                               "to, on a disk with room, and save again.");
+    case SaveFailure::NotConfirmed:
+        // The old file is gone: "Nothing was changed" would be untrue here.
+        return QStringLiteral("File ") + path +
+               QStringLiteral(" saved, but the system could not confirm that it is safely on the "
+                              "disk (") +
+               withoutFullStop(reason) +
+               QStringLiteral("). The file holds the new bundle now, yet a crash or power cut "
+                              "soon could undo the save. Save again, to a folder that you may "
+                              "read as well as write, to be sure.");
     case SaveFailure::KeyringLocked:
         return file + QStringLiteral("your keyring is locked or did not answer, so there is no key "
                                      "to protect the bundle with. Unlock your keyring and save "

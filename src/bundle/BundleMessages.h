@@ -10,6 +10,7 @@ namespace quellmark {
 enum class SaveFailure {
     Unrepresentable, // an entry holds a character that Windows-1252 cannot store
     WriteRefused,    // the system refused the write; the reason says why
+    NotConfirmed,    // the file was replaced, but the system could not confirm it is on the disk
     KeyringLocked,   // no key file, and the keyring is locked or gave no answer
     KeyFileRefused,  // the key file is there but refused
     CannotKeepKey,   // no key existed, and a new one could not be kept
@@ -18,7 +19,8 @@ enum class SaveFailure {
 };
 
 // What the user is told when a file cannot be opened or saved: which file, what went wrong, and
-// what to do about it. The list and every file stay as they were in each case.
+// what to do about it. The list and every file stay as they were in each case, except after
+// NotConfirmed, where the file was already replaced and the message says so.
 QString openFailureMessage(const QString& path, const OpenError& error);
 QString saveFailureMessage(const QString& path, SaveFailure failure, const QString& reason = {});
 

@@ -9,31 +9,101 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QLocale>
 
 namespace quellmark {
 namespace {
 
-// One message for an address that went nowhere, naming it and what the user can do.
-void tellUnopened(const QString& address, OpenOutcome outcome, MessageService& messages) {
-    switch (outcome) {
+// A message shows at most this much of an address: enough to recognise it, never a wall of text.
+constexpr qsizetype kShownAddressLength = 200;
+
+// Long addresses are shortened in the middle, where they tell least: the start names the site,
+// and the end often holds the referral id.
+QString shortened(const QString& address) {
+    if (address.size() <= kShownAddressLength)
+        return address;
+    qsizetype head = (kShownAddressLength - 1) / 2;
+    qsizetype tail = kShownAddressLength - 1 - head;
+    // Never half a character beyond the basic plane.
+    if (address[head - 1].isHighSurrogate())
+        --head;
+    if (address[address.size() - tail].isLowSurrogate())
+        --tail;
+    return address.first(head) + QChar(0x2026) + address.last(tail);
+}
+
+QString reasonFor(const AddressRefusal& refusal) {
+    switch (refusal.fault) {
+    case AddressFault::Empty:
+        break;
+    case AddressFault::TooLong:
+        return QStringLiteral("It is longer than %1 characters, longer than web sites accept.")
+            .arg(QLocale(QLocale::English).toString(kMaxAddressLength));
+    case AddressFault::NotWeb:
+        return QStringLiteral("It is not a web address: only addresses that begin with http:// "
+                              "or https:// are opened.");
+    case AddressFault::NoSite:
+        return QStringLiteral("It names no site: the site name must follow http:// or https://.");
+    case AddressFault::UserPart:
+        return QStringLiteral("It has a user name and an @ before the site name, which can make "
+                              "one site look like another.");
+    case AddressFault::BlankInSiteName:
+        return QStringLiteral("The site name contains a blank.");
+    case AddressFault::BadSiteName:
+        return QStringLiteral("The site name holds characters that no site name has.");
+    case AddressFault::NumericSiteName:
+        return QStringLiteral("The site name ends in a number but is not a plain numeric address "
+                              "such as 192.0.2.7, so a browser would read it as another one.");
+    case AddressFault::SiteRewritten:
+        return QStringLiteral("The site name is not written plainly: a browser would go to ") +
+               shortened(refusal.visitedHost) + QStringLiteral(".");
+    case AddressFault::BadPort:
+        return QStringLiteral("The port after the site name is not a number from 0 to 65535.");
+    case AddressFault::Backslash:
+        return QStringLiteral("It holds a backslash, which a browser reads as a slash: write / "
+                              "instead.");
+    case AddressFault::Malformed:
+        return QStringLiteral("It is not a well-formed web address.");
+    }
+    return {};
+}
+
+// Where the address that went nowhere came from, so the user knows what to mend.
+enum class Source { Entry, ReferralLine };
+
+// One message for an address that went nowhere, naming it, why, and what the user can do.
+void tellUnopened(const QString& address, const OpenOutcome& outcome, Source source,
+                  MessageService& messages) {
+    switch (outcome.kind) {
     case OpenOutcome::Opened:
         return;
     case OpenOutcome::Refused:
-        messages.MsgBox(QStringLiteral("Not opened: ") + address +
-                        QStringLiteral("\n\nOnly a web address (http:// or https://) that names "
-                                       "its site plainly, with no user name before an @, is "
-                                       "handed to the browser. Check the entry."));
+        if (outcome.refusal->fault == AddressFault::Empty) {
+            messages.MsgBox(QStringLiteral("Not opened: the entry is empty.\n\nSelect an entry "
+                                           "that holds a web address, then try again."));
+            return;
+        }
+        messages.MsgBox(QStringLiteral("Not opened: ") + shortened(address) +
+                        QStringLiteral("\n\n") + reasonFor(*outcome.refusal) +
+                        (source == Source::Entry
+                             ? QStringLiteral(" Check the entry.")
+                             : QStringLiteral(" It is the referral line for the entry: check "
+                                              "that line in the referral file.")));
         return;
     case OpenOutcome::NotOpened:
-        messages.MsgBox(QStringLiteral("The desktop could not open: ") + address +
+        messages.MsgBox(QStringLiteral("The desktop could not open: ") + shortened(address) +
                         QStringLiteral("\n\nMake sure a default web browser is set, then try "
                                        "again."));
         return;
     }
 }
 
-void openAndTell(const QString& address, ShellService& shell, MessageService& messages) {
-    tellUnopened(address, shell.openAddress(address), messages);
+// The entry's text through the referral list to the shell; whatever went nowhere is told.
+void openThroughReferral(const Workspace& workspace, const QString& text, ShellService& shell,
+                         MessageService& messages) {
+    const QString address = workspace.addReferer(text);
+    tellUnopened(address, shell.openAddress(address),
+                 address == text ? Source::Entry : Source::ReferralLine, messages);
 }
 
 } // namespace
@@ -47,7 +117,7 @@ void joinSelectedSites(const Workspace& workspace, ShellService& shell, MessageS
         if (!catalogue.Selected(i))
             continue;
         found = true;
-        openAndTell(workspace.addReferer(catalogue.Text()), shell, messages);
+        openThroughReferral(workspace, catalogue.Text(), shell, messages);
     }
     if (!found)
         messages.MsgBox(QStringLiteral("Please highlight entry then click 'Join' button!"));
@@ -60,7 +130,9 @@ void openSelectedBundleEntry(const Workspace& workspace, ShellService& shell,
     QCoreApplication::processEvents();
 
     const QString text = workspace.bundle->Text();
-    // Exactly this prefix, in these letters: secure and capitalised addresses are left alone.
+    // Exactly this prefix, in these letters, on the entry as it stands: secure, capitalised and
+    // indented addresses are left alone. Blanks around the address are dropped only later, on the
+    // way to the browser.
     if (!text.startsWith(QLatin1String("http://"), Qt::CaseSensitive))
         return;
 
@@ -73,13 +145,13 @@ void openSelectedBundleEntry(const Workspace& workspace, ShellService& shell,
         if (entry.password && !entry.password->isEmpty())
             workspace.password->setText(*entry.password);
         // Told once the boxes hold the details, which the user may still want.
-        tellUnopened(entry.site, outcome, messages);
+        tellUnopened(entry.site, outcome, Source::Entry, messages);
         return;
     }
 
     workspace.username->setText(QString());
     workspace.password->setText(QString());
-    openAndTell(workspace.addReferer(text), shell, messages);
+    openThroughReferral(workspace, text, shell, messages);
 }
 
 } // namespace quellmark

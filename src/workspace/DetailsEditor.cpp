@@ -28,15 +28,16 @@ void addLoginDetails(const Workspace& workspace, MessageService& messages) {
         messages.MsgBox(kNoPassword);
         return;
     }
+    // Nothing selected is no request at all, and stays silent whatever the boxes hold.
+    const int selected = firstSelectedIndex(bundle);
+    if (selected < 0)
+        return;
     // An entry has no way to quote the separator: written as typed, the details would read back
     // with the username cut short and the password lost.
     if (username.contains(kEntrySeparator) || password.contains(kEntrySeparator)) {
         messages.MsgBox(kSeparatorInDetails);
         return;
     }
-    const int selected = firstSelectedIndex(bundle);
-    if (selected < 0)
-        return;
     bundle.SetList(selected, writeSiteEntry(bundle.List(selected), username, password));
     messages.MsgBox(kDetailsAdded);
 }

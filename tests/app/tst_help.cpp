@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "Load Help": the help page beside the program goes to the desktop as a proper file address.
+// "Load Help": the help page beside the program goes to the desktop as a proper file address, and
+// a page that cannot be shown is told.
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QUrl>
 
@@ -25,6 +28,12 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
+void writePage(const QString& path) {
+    QFile page(path);
+    if (!page.open(QIODevice::WriteOnly) || page.write("<html></html>\n") < 0)
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 } // namespace
 
 class HelpTest final : public QObject {
@@ -32,6 +41,9 @@ class HelpTest final : public QObject {
 private slots:
     void loadHelpNamesThePageBesideTheProgram_data();
     void loadHelpNamesThePageBesideTheProgram();
+    void pageThatCannotBeShownIsTold_data();
+    void pageThatCannotBeShownIsTold();
+    void rootFolderWithoutPageIsTold();
     void shellServiceEscapesTheFileAddress_data();
     void shellServiceEscapesTheFileAddress();
     void loadHelpReachesTheDesktopEscaped();
@@ -43,7 +55,6 @@ void HelpTest::loadHelpNamesThePageBesideTheProgram_data() {
     QTest::newRow("plain folder") << QStringLiteral("quellmark") << false;
     QTest::newRow("blanks in the folder name") << QStringLiteral("My Programs/Quell mark") << false;
     QTest::newRow("folder given with a separator") << QStringLiteral("quellmark") << true;
-    QTest::newRow("root folder") << QString() << false;
 }
 
 void HelpTest::loadHelpNamesThePageBesideTheProgram() {
@@ -51,15 +62,12 @@ void HelpTest::loadHelpNamesThePageBesideTheProgram() {
     QFETCH(bool, trailingSeparator);
 
     FormFixture fixture;
-    QString folder = QStringLiteral("/");
-    QString expected = QStringLiteral("/index.html");
-    if (!subfolder.isEmpty()) {
-        folder = QDir(fixture.folder()).filePath(subfolder);
-        QVERIFY(QDir().mkpath(folder));
-        expected = folder + QStringLiteral("/index.html");
-        if (trailingSeparator)
-            folder += QLatin1Char('/');
-    }
+    QString folder = QDir(fixture.folder()).filePath(subfolder);
+    QVERIFY(QDir().mkpath(folder));
+    const QString expected = folder + QStringLiteral("/index.html");
+    writePage(expected);
+    if (trailingSeparator)
+        folder += QLatin1Char('/');
     Form1& form = fixture.openIn(folder);
 
     chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
@@ -67,6 +75,62 @@ void HelpTest::loadHelpNamesThePageBesideTheProgram() {
     QCOMPARE(fixture.shell.localFiles, QStringList{expected});
     QVERIFY(fixture.shell.addresses.isEmpty());
     QVERIFY(fixture.messages.shown.isEmpty());
+}
+
+void HelpTest::pageThatCannotBeShownIsTold_data() {
+    QTest::addColumn<QString>("page"); // "file", "folder" or "none" at the page's place
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<QString>("advice");
+    QTest::addColumn<bool>("handedOn");
+    const QString reinstall = QStringLiteral("Install Quellmark again.");
+    QTest::newRow("no page beside the program") << "none" << true << reinstall << false;
+    QTest::newRow("a folder in the page's place") << "folder" << true << reinstall << false;
+    QTest::newRow("the desktop cannot open the page")
+        << "file" << false << QStringLiteral("Make sure a default web browser is set") << true;
+}
+
+void HelpTest::pageThatCannotBeShownIsTold() {
+    QFETCH(QString, page);
+    QFETCH(bool, desktopOpens);
+    QFETCH(QString, advice);
+    QFETCH(bool, handedOn);
+
+    FormFixture fixture;
+    const QString path = QDir(fixture.folder()).filePath(QStringLiteral("index.html"));
+    if (page == QLatin1String("file"))
+        writePage(path);
+    else if (page == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    fixture.shell.localFileOpens = desktopOpens;
+    Form1& form = fixture.open();
+
+    chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
+
+    QCOMPARE(fixture.shell.localFiles, handedOn ? QStringList{path} : QStringList());
+    QCOMPARE(fixture.messages.shown.size(), 1);
+    const QString told = fixture.messages.shown.first();
+    QVERIFY2(
+        told.startsWith(QStringLiteral("Cannot show the help page ") + path + QLatin1Char(':')),
+        qPrintable(told));
+    QVERIFY2(told.contains(advice), qPrintable(told));
+    // The window goes on as before.
+    QVERIFY(form.isVisible());
+}
+
+// At a drive's root the page's name still has exactly one separator before it.
+void HelpTest::rootFolderWithoutPageIsTold() {
+    if (QFileInfo::exists(QStringLiteral("/index.html")))
+        QSKIP("this machine has an /index.html");
+    FormFixture fixture;
+    Form1& form = fixture.openIn(QStringLiteral("/"));
+
+    chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
+
+    QVERIFY(fixture.shell.localFiles.isEmpty());
+    QCOMPARE(fixture.messages.shown.size(), 1);
+    QVERIFY2(fixture.messages.shown.first().startsWith(
+                 QStringLiteral("Cannot show the help page /index.html: ")),
+             qPrintable(fixture.messages.shown.first()));
 }
 
 void HelpTest::shellServiceEscapesTheFileAddress_data() {
@@ -90,7 +154,7 @@ void HelpTest::shellServiceEscapesTheFileAddress() {
     FileUrlCatcher desktop;
     DesktopShellService shell;
 
-    shell.openLocalFile(path);
+    QVERIFY(shell.openLocalFile(path));
 
     QCOMPARE(desktop.opened.size(), 1);
     const QUrl opened = desktop.opened.first();
@@ -102,18 +166,29 @@ void HelpTest::loadHelpReachesTheDesktopEscaped() {
     FormFixture fixture;
     const QString folder = QDir(fixture.folder()).filePath(QStringLiteral("Quell mark"));
     QVERIFY(QDir().mkpath(folder));
-    FileUrlCatcher desktop;
+    writePage(folder + QStringLiteral("/index.html"));
     DesktopShellService shell;
     Form1 form(folder, Services{fixture.messages, fixture.fileDialogs, shell, fixture.clipboard});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
+    {
+        FileUrlCatcher desktop;
+        chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
 
-    QCOMPARE(desktop.opened.size(), 1);
-    const QUrl opened = desktop.opened.first();
-    QVERIFY(opened.toEncoded().endsWith("/Quell%20mark/index.html"));
-    QCOMPARE(opened.toLocalFile(), folder + QStringLiteral("/index.html"));
+        QCOMPARE(desktop.opened.size(), 1);
+        const QUrl opened = desktop.opened.first();
+        QVERIFY(opened.toEncoded().endsWith("/Quell%20mark/index.html"));
+        QCOMPARE(opened.toLocalFile(), folder + QStringLiteral("/index.html"));
+        QVERIFY(fixture.messages.shown.isEmpty());
+    }
+
+    // Nothing on this desktop answers for files: the real shell says so, and the user hears it.
+    chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
+    QCOMPARE(fixture.messages.shown.size(), 1);
+    QVERIFY2(
+        fixture.messages.shown.first().contains(QStringLiteral("the desktop could not open it")),
+        qPrintable(fixture.messages.shown.first()));
     form.mnuQuit_Click();
 }
 

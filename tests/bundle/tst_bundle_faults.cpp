@@ -97,25 +97,30 @@ void BundleFaults::failedSaveLeavesTheOldFile_data() {
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("fileSizeLimit");
     QTest::addColumn<bool>("asAnotherUser");
-    QTest::addColumn<bool>("folderWritable");
-    QTest::addColumn<bool>("expectSaved");
+    QTest::addColumn<int>("folderMode");  // the saving user owns the folder when it may write there
+    QTest::addColumn<QString>("outcome"); // "saved", "unchanged" or "unconfirmed"
     // Each fault has a control run that differs from it in the fault alone.
-    QTest::newRow("control: no limit") << kManyChunks << 0 << false << true << true;
+    QTest::newRow("control: no limit") << kManyChunks << 0 << false << 0755 << "saved";
     QTest::newRow("short write under ulimit -f, more chunks after it")
-        << kManyChunks << kFileSizeLimitBlocks << false << true << false;
+        << kManyChunks << kFileSizeLimitBlocks << false << 0755 << "unchanged";
     QTest::newRow("short write under ulimit -f, the last chunk")
-        << kOneChunk << kFileSizeLimitBlocks << false << true << false;
+        << kOneChunk << kFileSizeLimitBlocks << false << 0755 << "unchanged";
     QTest::newRow("control: another user, writable folder")
-        << kManyChunks << 0 << true << true << true;
-    QTest::newRow("another user, read-only folder") << kManyChunks << 0 << true << false << false;
+        << kManyChunks << 0 << true << 0755 << "saved";
+    QTest::newRow("another user, read-only folder")
+        << kManyChunks << 0 << true << 0555 << "unchanged";
+    // Writing and renaming need no read permission on the folder, but syncing it does: the file
+    // is replaced and cannot be confirmed on the disk.
+    QTest::newRow("another user, folder without read permission")
+        << kManyChunks << 0 << true << 0333 << "unconfirmed";
 }
 
 void BundleFaults::failedSaveLeavesTheOldFile() {
     QFETCH(int, entries);
     QFETCH(int, fileSizeLimit);
     QFETCH(bool, asAnotherUser);
-    QFETCH(bool, folderWritable);
-    QFETCH(bool, expectSaved);
+    QFETCH(int, folderMode);
+    QFETCH(QString, outcome);
     const struct passwd* nobody = asAnotherUser ? otherUser() : nullptr;
     if (asAnotherUser && ::geteuid() == 0 &&
         (!nobody || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()))
@@ -138,10 +143,10 @@ void BundleFaults::failedSaveLeavesTheOldFile() {
     if (nobody) {
         QVERIFY(giveTo(dataHome, nobody));
         QVERIFY(giveTo(target, nobody));
-        if (folderWritable)
+        if (folderMode & S_IWUSR)
             QVERIFY(giveTo(folder, nobody));
     }
-    QVERIFY(setMode(folder, folderWritable ? 0755 : 0555));
+    QVERIFY(setMode(folder, mode_t(folderMode)));
 
     const QString output =
         runProbe(probe.probe, {dataHome, target, QString::number(entries)}, fileSizeLimit, nobody);
@@ -150,10 +155,22 @@ void BundleFaults::failedSaveLeavesTheOldFile() {
 
     const QStringList messages =
         output.split(QLatin1Char('\n')).filter(QStringLiteral("message: "));
-    if (expectSaved) {
+    const QByteArray protectedStart("\0Quellmark bundle v1\r\n", 22);
+    if (outcome == QLatin1String("saved")) {
         QCOMPARE(messages, QStringList{QStringLiteral("message: File ") + target +
                                        QStringLiteral(" saved!")});
-        QVERIFY(readBytes(target).startsWith(QByteArray("\0Quellmark bundle v1\r\n", 22)));
+        QVERIFY(readBytes(target).startsWith(protectedStart));
+    } else if (outcome == QLatin1String("unconfirmed")) {
+        // Saved, and said to be: never "Nothing was changed", which would be untrue now.
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.front().startsWith(QStringLiteral("message: File ") + target +
+                                             QStringLiteral(" saved, but the system could not "
+                                                            "confirm that it is safely on the "
+                                                            "disk (")) &&
+                     messages.front().contains(QStringLiteral("Save again")) &&
+                     !messages.front().contains(QStringLiteral("Nothing was changed")),
+                 qPrintable(output));
+        QVERIFY(readBytes(target).startsWith(protectedStart));
     } else {
         // One message that names the file and says the disk is as it was.
         QCOMPARE(messages.size(), 1);

@@ -266,22 +266,31 @@ void OpeningSitesTest::join() {
     QCOMPARE(form.List1->Entries(), catalogue);
 }
 
-// With the shell the program ships with: only web addresses reach the desktop, read strictly.
-// Whatever is refused, and a web address the desktop cannot open, is told in one message that
-// names it; the handlers otherwise carry on as they would after an opened site.
+// With the shell the program ships with: only web addresses reach the desktop, read as a browser
+// reads them and then held to the program's policy. Whatever is refused, and a web address the
+// desktop cannot open, is told in one message that names it (shortened when long) and says why;
+// the handlers otherwise carry on as they would after an opened site.
 void OpeningSitesTest::throughTheDesktopShell_data() {
     QTest::addColumn<bool>("join");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("referral");
-    QTest::addColumn<bool>("desktopOpens"); // else no handler answers for web addresses
-    QTest::addColumn<QStringList>("opened");
-    QTest::addColumn<QString>("told"); // the address named in the one message; empty: none
+    QTest::addColumn<bool>("desktopOpens");  // else no handler answers for web addresses
+    QTest::addColumn<QStringList>("opened"); // fully encoded
+    // What the one message must say, in this order (the address, why); empty: no message.
+    QTest::addColumn<QStringList>("told");
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("password");
 
     const QString unrelated = QStringLiteral("http://www.unrelated.example.org/?ref=q");
     const QString surf = QStringLiteral("http://www.surf.example.com/");
+    const QString site = QStringLiteral("http://site.example/");
     const QStringList none;
+    const QString notWeb = QStringLiteral("It is not a web address");
+    const QString userPart = QStringLiteral("user name and an @ before the site name");
+    const QString checkEntry = QStringLiteral("Check the entry.");
+    const QString checkReferral = QStringLiteral("check that line in the referral file");
+    // A catalogue line far longer than any address: refused at once, and named in a few words.
+    const QString huge = site + QString(300000, u'a') + QStringLiteral("-end");
     struct Row {
         const char* name;
         bool join;
@@ -289,64 +298,199 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
         QString referral;
         bool desktopOpens;
         QStringList opened;
-        QString told;
+        QStringList told;
     };
     const Row rows[] = {
-        {"join: web address", true, surf, unrelated, true, {surf}, ""},
+        {"join: web address", true, surf, unrelated, true, {surf}, none},
         {"join: bare host name becomes a web address",
          true,
          "www.surf.example.com",
          unrelated,
          true,
          {"http://www.surf.example.com"},
-         ""},
+         none},
         {"join: host with port and no scheme",
          true,
          "www.surf.example.com:8080/x",
          unrelated,
          true,
          {"http://www.surf.example.com:8080/x"},
-         ""},
-        {"join: file address", true, "file:///etc/passwd", unrelated, true, none,
-         "file:///etc/passwd"},
-        {"join: desktop launcher", true, "/usr/share/applications/evil.desktop", unrelated, true,
-         none, "/usr/share/applications/evil.desktop"},
-        {"join: other scheme", true, "ftp://ftp.example.com/", unrelated, true, none,
-         "ftp://ftp.example.com/"},
-        {"join: script", true, "javascript:alert(1)", unrelated, true, none, "javascript:alert(1)"},
-        {"join: blank in the host", true, "http://a b.example/", unrelated, true, none,
-         "http://a b.example/"},
-        {"join: user part before the host", true, "http://good.example@other.example/", unrelated,
-         true, none, "http://good.example@other.example/"},
-        {"join: user and password part", true, "https://good.example:x@other.example/", unrelated,
-         true, none, "https://good.example:x@other.example/"},
-        {"join: backslash before the host", true, "http://good.example\\@other.example/", unrelated,
-         true, none, "http://good.example\\@other.example/"},
-        {"join: encoded host", true, "http://%6fther.example/", unrelated, true, none,
-         "http://%6fther.example/"},
-        {"join: short numeric host", true, "http://127.1/", unrelated, true, none, "http://127.1/"},
-        {"join: scheme without host", true, "http:/etc/passwd", unrelated, true, none,
-         "http:/etc/passwd"},
-        {"join: referral line is a launcher", true, "www.surf.example.com",
-         "/tmp/www.surf.example.com.desktop", true, none, "/tmp/www.surf.example.com.desktop"},
-        {"join: desktop cannot open", true, surf, unrelated, false, none, surf},
+         none},
+        // Blanks and controls around an address are dropped, as the address bar drops them.
+        {"join: trailing blank", true, site + " ", unrelated, true, {site}, none},
+        {"join: leading blanks", true, "  " + site, unrelated, true, {site}, none},
+        {"join: tab and blanks around a bare host name",
+         true,
+         "\t www.surf.example.com ",
+         unrelated,
+         true,
+         {"http://www.surf.example.com"},
+         none},
+        {"join: blank in the path is encoded",
+         true,
+         site + "my page",
+         unrelated,
+         true,
+         {site + "my%20page"},
+         none},
+        {"join: referral line with a note after the address",
+         true,
+         surf,
+         surf + "?ref=q  my note ",
+         true,
+         {surf + "?ref=q%20%20my%20note"},
+         none},
+        // Refused, each with its reason.
+        {"join: empty line", true, "", "", true, none, {"Not opened: the entry is empty."}},
+        {"join: blanks only",
+         true,
+         "   ",
+         unrelated,
+         true,
+         none,
+         {"Not opened: the entry is empty."}},
+        {"join: file address",
+         true,
+         "file:///etc/passwd",
+         unrelated,
+         true,
+         none,
+         {"file:///etc/passwd", notWeb, checkEntry}},
+        {"join: desktop launcher",
+         true,
+         "/usr/share/applications/evil.desktop",
+         unrelated,
+         true,
+         none,
+         {"/usr/share/applications/evil.desktop", "It names no site"}},
+        {"join: other scheme",
+         true,
+         "ftp://ftp.example.com/",
+         unrelated,
+         true,
+         none,
+         {"ftp://ftp.example.com/", notWeb}},
+        {"join: script",
+         true,
+         "javascript:alert(1)",
+         unrelated,
+         true,
+         none,
+         {"javascript:alert(1)", notWeb}},
+        {"join: blank in the host",
+         true,
+         "http://a b.example/",
+         unrelated,
+         true,
+         none,
+         {"http://a b.example/", "The site name contains a blank."}},
+        {"join: user part before the host",
+         true,
+         "http://good.example@other.example/",
+         unrelated,
+         true,
+         none,
+         {"http://good.example@other.example/", userPart}},
+        {"join: user and password part",
+         true,
+         "https://good.example:x@other.example/",
+         unrelated,
+         true,
+         none,
+         {"https://good.example:x@other.example/", userPart}},
+        {"join: backslash before the host",
+         true,
+         "http://good.example\\@other.example/",
+         unrelated,
+         true,
+         none,
+         {"http://good.example\\@other.example/", "backslash"}},
+        {"join: encoded host",
+         true,
+         "http://%6fther.example/",
+         unrelated,
+         true,
+         none,
+         {"http://%6fther.example/", "a browser would go to other.example."}},
+        {"join: short numeric host",
+         true,
+         "http://127.1/",
+         unrelated,
+         true,
+         none,
+         {"http://127.1/", "not a plain numeric address"}},
+        {"join: scheme without host",
+         true,
+         "http:/etc/passwd",
+         unrelated,
+         true,
+         none,
+         {"http:/etc/passwd", "It names no site"}},
+        {"join: port out of range",
+         true,
+         "http://site.example:99999/",
+         unrelated,
+         true,
+         none,
+         {"http://site.example:99999/", "The port"}},
+        {"join: a line of 300,000 characters",
+         true,
+         huge,
+         unrelated,
+         true,
+         none,
+         {"Not opened: " + huge.first(99) + QChar(0x2026) + huge.last(100) + "\n\n",
+          "longer than 8,192 characters"}},
+        {"join: referral line is a launcher",
+         true,
+         "www.surf.example.com",
+         "/tmp/www.surf.example.com.desktop",
+         true,
+         none,
+         {"/tmp/www.surf.example.com.desktop", checkReferral}},
+        {"join: referral line with user part",
+         true,
+         "www.surf.example.com",
+         "http://www.surf.example.com@other.example/",
+         true,
+         none,
+         {"http://www.surf.example.com@other.example/", userPart, checkReferral}},
+        {"join: desktop cannot open",
+         true,
+         surf,
+         unrelated,
+         false,
+         none,
+         {"The desktop could not open: " + surf, "default web browser"}},
         {"double-click: web referral line",
          false,
          surf,
          surf + "?ref=q",
          true,
          {surf + "?ref=q"},
-         ""},
-        {"double-click: referral line is a launcher", false, surf,
-         "/tmp/http://www.surf.example.com/x.desktop", true, none,
-         "/tmp/http://www.surf.example.com/x.desktop"},
-        {"double-click: referral line is script", false, surf,
-         "javascript:open('http://www.surf.example.com/')", true, none,
-         "javascript:open('http://www.surf.example.com/')"},
-        {"join: referral line with user part", true, "www.surf.example.com",
-         "http://www.surf.example.com@other.example/", true, none,
-         "http://www.surf.example.com@other.example/"},
-        {"double-click: desktop cannot open", false, surf, unrelated, false, none, surf},
+         none},
+        {"double-click: trailing blank", false, site + " ", unrelated, true, {site}, none},
+        {"double-click: referral line is a launcher",
+         false,
+         surf,
+         "/tmp/http://www.surf.example.com/x.desktop",
+         true,
+         none,
+         {"/tmp/http://www.surf.example.com/x.desktop", checkReferral}},
+        {"double-click: referral line is script",
+         false,
+         surf,
+         "javascript:open('http://www.surf.example.com/')",
+         true,
+         none,
+         {"javascript:open('http://www.surf.example.com/')", notWeb}},
+        {"double-click: desktop cannot open",
+         false,
+         surf,
+         unrelated,
+         false,
+         none,
+         {"The desktop could not open: " + surf}},
     };
     for (const Row& row : rows) {
         // "Join" leaves the boxes alone; a double-click on an entry without details empties them.
@@ -358,14 +502,22 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
     const QString withDetails = surf + QStringLiteral("¬alice¬s3cret");
     QTest::newRow("double-click: entry with details")
         << false << withDetails << "/tmp/http://www.surf.example.com/x.desktop" << true
-        << QStringList{surf} << QString() << "alice"
+        << QStringList{surf} << none << "alice"
         << "s3cret";
-    QTest::newRow("double-click: entry with details, host rewritten")
+    QTest::newRow("double-click: entry with details, blank before the separator")
+        << false << surf + QStringLiteral(" ¬alice¬s3cret") << unrelated << true
+        << QStringList{surf} << none << "alice"
+        << "s3cret";
+    QTest::newRow("double-click: entry with details, blank in the host")
         << false << QStringLiteral("http://www.surf example.com/¬alice¬s3cret") << unrelated << true
-        << none << QStringLiteral("http://www.surf example.com/") << "alice"
+        << none
+        << QStringList{"http://www.surf example.com/", "The site name contains a blank.",
+                       checkEntry}
+        << "alice"
         << "s3cret";
     QTest::newRow("double-click: entry with details, desktop cannot open")
-        << false << withDetails << unrelated << false << none << surf << "alice"
+        << false << withDetails << unrelated << false << none
+        << QStringList{"The desktop could not open: " + surf} << "alice"
         << "s3cret";
 }
 
@@ -375,7 +527,7 @@ void OpeningSitesTest::throughTheDesktopShell() {
     QFETCH(QString, referral);
     QFETCH(bool, desktopOpens);
     QFETCH(QStringList, opened);
-    QFETCH(QString, told);
+    QFETCH(QStringList, told);
     QFETCH(QString, username);
     QFETCH(QString, password);
 
@@ -392,6 +544,7 @@ void OpeningSitesTest::throughTheDesktopShell() {
     typeInto(form.Text2, kEarlierPass);
 
     if (join) {
+        QCOMPARE(form.List1->Entries(), QStringList{entry});
         selectRow(form.List1, 0);
         click(form.Command2);
     } else {
@@ -401,16 +554,23 @@ void OpeningSitesTest::throughTheDesktopShell() {
 
     QStringList reached;
     for (const QUrl& url : fixture.opened.opened)
-        reached << url.toString();
+        reached << url.toString(QUrl::FullyEncoded);
     QCOMPARE(reached, opened);
     QCOMPARE(form.Text1->text(), username);
     QCOMPARE(form.Text2->text(), password);
     if (told.isEmpty()) {
         QVERIFY(fixture.messages().shown.isEmpty());
-    } else {
-        QCOMPARE(fixture.messages().shown.size(), 1);
-        QVERIFY2(fixture.messages().shown.first().contains(told),
-                 qPrintable(fixture.messages().shown.first()));
+        return;
+    }
+    QCOMPARE(fixture.messages().shown.size(), 1);
+    const QString message = fixture.messages().shown.first();
+    // Never a wall of text, however long the address.
+    QVERIFY2(message.size() < 600, qPrintable(message.left(600)));
+    qsizetype from = 0;
+    for (const QString& part : told) {
+        const qsizetype at = message.indexOf(part, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("<%1> not in <%2>").arg(part, message)));
+        from = at + part.size();
     }
 }
 

@@ -51,10 +51,14 @@ public:
         addresses << address;
         return outcome;
     }
-    void openLocalFile(const QString& path) override { localFiles << path; }
+    bool openLocalFile(const QString& path) override {
+        localFiles << path;
+        return localFileOpens;
+    }
     QStringList addresses;
     QStringList localFiles;
     OpenOutcome outcome = OpenOutcome::Opened;
+    bool localFileOpens = true;
 };
 
 // Records the clipboard calls in order ("clear", "set:<text>", "secret:<text>") and holds what the

@@ -142,6 +142,12 @@ void DetailsEditorTest::addDetails_data() {
                                      << QStringList{kSeparatorRefused};
         row("separator, but no password") << three << 1 << entry(QStringLiteral("a|b")) << none
                                           << three << QStringList{kNoPassword};
+        // The separator is checked only once an entry is selected: nothing selected stays
+        // silent, whatever the boxes hold.
+        row("separator in username, nothing selected")
+            << three << -1 << entry(QStringLiteral("a|b")) << p << three << QStringList();
+        row("separator in password, nothing selected")
+            << three << -1 << u << entry(QStringLiteral("|p")) << three << QStringList();
     }
 }
 
