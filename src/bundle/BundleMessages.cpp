@@ -16,7 +16,8 @@ QString keyFile() {
 QString keyFileRefused(const QString& again) {
     return QStringLiteral("the key file ") + keyFile() +
            QStringLiteral(" cannot be used: it must belong to you, be readable by you alone (mode "
-                          "600) and hold one key. Mend it, then ") +
+                          "600), have no second name (hard link) and hold one key. Mend it, "
+                          "then ") +
            again;
 }
 

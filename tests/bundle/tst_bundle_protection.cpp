@@ -230,6 +230,8 @@ void BundleProtection::badKeyFileIsRefusedAndKept_data() {
     QTest::addColumn<QString>("damage");
     QTest::newRow("readable by others (0644)") << QStringLiteral("mode");
     QTest::newRow("a symlink to the right key") << QStringLiteral("symlink");
+    // The key under a second name, outside the key folder.
+    QTest::newRow("hard-linked") << QStringLiteral("hard link");
     // Even one to the user's own folder: a link can be pointed elsewhere between two uses.
     QTest::newRow("key folder swapped for a symlink to it") << QStringLiteral("folder link");
     QTest::newRow("one byte too long") << QStringLiteral("long");
@@ -251,6 +253,11 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
         const QString elsewhere = home.path() + QStringLiteral("/elsewhere.key");
         QVERIFY(QFile::rename(key, elsewhere));
         QVERIFY(QFile::link(elsewhere, key));
+    } else if (damage == QLatin1String("hard link")) {
+        const QString secondName = home.path() + QStringLiteral("/second-name.key");
+        QCOMPARE(
+            ::link(QFile::encodeName(key).constData(), QFile::encodeName(secondName).constData()),
+            0);
     } else if (damage == QLatin1String("folder link")) {
         const QString elsewhere = home.path() + QStringLiteral("/elsewhere");
         QVERIFY(QFile::rename(home.keyFolder(), elsewhere));
