@@ -76,7 +76,9 @@ struct SavedBundle {
 
 // What each refusal says, in a few words of its message.
 const QString kDamaged = QStringLiteral("it is not a bundle file, or it is damaged");
-const QString kKeyNotHeld = QStringLiteral("a key that this account does not hold");
+// These tests run without a session bus: a key that is not in the key file may be in a keyring that
+// the session cannot reach, and is told so.
+const QString kKeyElsewhere = QStringLiteral("its key is not in the key file");
 const QString kKeyFileRefused = QStringLiteral("the key file ");
 const QString kTooLarge = QStringLiteral("larger than 64 MiB");
 
@@ -147,7 +149,7 @@ void BundleProtection::anotherUsersKeyCannotOpen() {
     {
         ScopedHome otherUser;
         const QString refusal = saved.refusal(saved.bytes);
-        QVERIFY2(refusal.contains(kKeyNotHeld), qPrintable(refusal));
+        QVERIFY2(refusal.contains(kKeyElsewhere), qPrintable(refusal));
         // Looking for a key never makes one.
         QVERIFY(!QFileInfo::exists(otherUser.keyFile()));
     }
@@ -173,10 +175,10 @@ void BundleProtection::everySingleByteFlipIsRefused() {
     for (int offset = 0; offset < saved.bytes.size(); ++offset) {
         for (const char mask : {'\x01', '\x80'}) {
             const QByteArray flipped = withByte(saved.bytes, offset, saved.bytes[offset] ^ mask);
-            // Another key id names a key this account does not hold; anything else is damage.
+            // Another key id names a key that is not in the key file; anything else is damage.
             const bool inKeyId = offset >= kKeyIdOffset && offset < kKeyIdEnd;
             const QString refusal = saved.refusal(flipped);
-            if (!refusal.contains(inKeyId ? kKeyNotHeld : kDamaged))
+            if (!refusal.contains(inKeyId ? kKeyElsewhere : kDamaged))
                 QFAIL(qPrintable(QStringLiteral("flip at byte %1: %2").arg(offset).arg(refusal)));
         }
     }
