@@ -374,11 +374,19 @@ void Keyring::undecidedKeyringSavesWithTheKeyFile_data() {
     QTest::addColumn<Session>("session");
     QTest::newRow("keyring never answers") << Session::Silent;
     QTest::newRow("keyring not unlocked") << Session::NotUnlocked;
+    // The key file gives a key, so nothing needs the keyring: the user is not asked.
+    QTest::newRow("keyring not unlocked, a prompter at hand") << Session::NotUnlockedWithPrompter;
 }
 
 // A keyring that cannot say whether it holds a key still lets the key that exists be used.
 void Keyring::undecidedKeyringSavesWithTheKeyFile() {
     QFETCH(Session, session);
+    const bool prompter = session == Session::NotUnlockedWithPrompter;
+    if (prompter && !kScriptedPrompter) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("the scripted prompter was not built: gcr's development files are missing");
+        QSKIP("the scripted prompter was not built: gcr's development files are missing");
+    }
     KeyringUser user;
     const QString old = user.bundle(QStringLiteral("old.bundle"));
     const QString fresh = user.bundle(QStringLiteral("new.bundle"));
@@ -389,10 +397,16 @@ void Keyring::undecidedKeyringSavesWithTheKeyFile() {
     RUN(keyringMade, user, Session::Unlocked, QStringLiteral("keys"));
     QCOMPARE(keyringMade.actions[0].keyring(), QStringList());
 
-    RUN(undecided, user, session, QStringLiteral("open"), old, QStringLiteral("save"), fresh);
+    // A prompt, had one been shown, would be answered, and the save would wait for the answer.
+    const QStringList answers =
+        prompter ? QStringList{QStringLiteral("answer"), kPassword} : QStringList();
+    RUN(undecided, user, session,
+        answers + QStringList{QStringLiteral("open"), old, QStringLiteral("save"), fresh});
     EXPECT_OPENED(undecided.actions[0]);
     EXPECT_SAVED(undecided.actions[1], fresh);
     QCOMPARE(keyIdOf(fresh), keyIdOf(old));
+    QCOMPARE(undecided.actions[0].promptsAnswered(), QStringList{QStringLiteral("0")});
+    QCOMPARE(undecided.actions[1].promptsAnswered(), QStringList{QStringLiteral("0")});
 }
 
 enum class KeyAt { Keyring, RefusedKeyFile };
