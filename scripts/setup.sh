@@ -12,10 +12,11 @@ build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
                 # The layout was drawn for the classic Windows fonts; these share their widths.
                 fonts-liberation2)
 # Tests and CI: offscreen and Xvfb runs, screenshots, style check, benchmarks, fuzzing, the desktop
-# file and AppStream validators, and a Secret Service to test the keyring against.
+# file and AppStream validators, a Secret Service to test the keyring against, and gcr's library to
+# serve it the desktop's unlock prompter that the tests answer.
 test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libclang-rt-14-dev
                desktop-file-utils appstream x11-utils util-linux dbus dbus-x11 gnome-keyring
-               man-db)
+               man-db libgcr-3-dev)
 
 # The Debian package: dpkg-buildflags for the distribution's hardening, dpkg-shlibdeps for its
 # dependencies; lintian checks it as Debian would.

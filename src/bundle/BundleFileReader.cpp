@@ -34,6 +34,8 @@ OpenError fromDecryptError(const DecryptError& error) {
             return OpenError{OpenFailure::KeyringLocked, {}};
         case KeyFailure::KeyFileRefused:
             return OpenError{OpenFailure::KeyFileRefused, {}};
+        case KeyFailure::KeyringUnreachable:
+            return OpenError{OpenFailure::KeyringUnreachable, {}};
         case KeyFailure::NotHeld:
         case KeyFailure::CannotKeep:
             return OpenError{OpenFailure::KeyNotHeld, {}};

@@ -9,13 +9,14 @@
 namespace quellmark {
 
 enum class OpenFailure {
-    CannotRead,     // missing, no access, not a regular file, or a failed read
-    TooLarge,       // over kMaxBundleFileBytes, refused from its size alone
-    NotABundle,     // not bundle text, or an encrypted file that is damaged
-    KeyNotHeld,     // encrypted under a key that no store of this account holds
-    KeyringLocked,  // the keyring that may hold its key is locked or gave no answer
-    KeyFileRefused, // the key file that may hold its key is refused
-    NoMemory,       // no secure memory for its text
+    CannotRead,         // missing, no access, not a regular file, or a failed read
+    TooLarge,           // over kMaxBundleFileBytes, refused from its size alone
+    NotABundle,         // not bundle text, or an encrypted file that is damaged
+    KeyNotHeld,         // encrypted under a key that no store of this account holds
+    KeyringLocked,      // the keyring that may hold its key is locked or gave no answer
+    KeyringUnreachable, // not in the key file, and this session has no keyring to ask
+    KeyFileRefused,     // the key file that may hold its key is refused
+    NoMemory,           // no secure memory for its text
 };
 
 struct OpenError {

@@ -26,6 +26,7 @@ SaveFailure saveFailureFor(KeyFailure failure) {
     case KeyFailure::KeyFileRefused:
         return SaveFailure::KeyFileRefused;
     case KeyFailure::NotHeld:
+    case KeyFailure::KeyringUnreachable:
     case KeyFailure::CannotKeep:
         break;
     }

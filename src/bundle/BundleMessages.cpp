@@ -16,7 +16,8 @@ QString keyFile() {
 QString keyFileRefused(const QString& again) {
     return QStringLiteral("the key file ") + keyFile() +
            QStringLiteral(" cannot be used: it must belong to you, be readable by you alone (mode "
-                          "600) and hold one key. Mend it, then ") +
+                          "600), have no second name (hard link) and hold one key. Mend it, "
+                          "then ") +
            again;
 }
 
@@ -49,6 +50,11 @@ QString openFailureMessage(const QString& path, const OpenError& error) {
     case OpenFailure::KeyringLocked:
         return file + QStringLiteral("the keyring that holds its key is locked or did not answer. "
                                      "Unlock your keyring and open the file again.");
+    case OpenFailure::KeyringUnreachable:
+        return file + QStringLiteral("its key is not in the key file ") + keyFile() +
+               QStringLiteral(", and may be in a keyring that this session cannot reach (it has "
+                              "no desktop keyring). Open it in a desktop session of the account "
+                              "that saved it.");
     case OpenFailure::KeyFileRefused:
         return file + keyFileRefused(QStringLiteral("open the file again."));
     case OpenFailure::NoMemory:

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keys/BoundedCall.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -27,42 +30,110 @@ struct Handover {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
+    // With runUntilUserAsked only: the user has been asked, and the loop that waits, while it
+    // does.
+    bool userAsked = false;
+    QEventLoop* loop = nullptr;
 };
 
-} // namespace
+bool enterGate() {
+    const std::lock_guard lock(gate().mutex);
+    if (gate().busy)
+        return false;
+    gate().busy = true;
+    return true;
+}
 
-bool runWithin(std::function<void()> work, std::function<void()> cancel,
-               std::chrono::milliseconds bound) {
-    {
-        const std::lock_guard lock(gate().mutex);
-        if (gate().busy)
-            return false;
-        gate().busy = true;
-    }
-    auto handover = std::make_shared<Handover>();
+void leaveGate() {
+    const std::lock_guard lock(gate().mutex);
+    gate().busy = false;
+}
+
+// Runs `work` on a thread of its own, then opens the gate and tells the handover. False, with the
+// gate open again, when no thread could be had.
+bool startWorker(const std::shared_ptr<Handover>& handover, std::function<void()> work) {
     try {
         std::thread([handover, work = std::move(work)] {
             work();
             // The gate opens before the waiter hears of the end, so a call made right after a
             // finished one is never turned away.
-            {
-                const std::lock_guard lock(gate().mutex);
-                gate().busy = false;
-            }
+            leaveGate();
             const std::lock_guard lock(handover->mutex);
             handover->done = true;
             handover->finished.notify_all();
+            // Queued, so the quit reaches the loop on its own thread; a loop that is gone has
+            // cleared the pointer under this same lock first.
+            if (handover->loop)
+                QMetaObject::invokeMethod(handover->loop, &QEventLoop::quit, Qt::QueuedConnection);
         }).detach();
     } catch (const std::system_error&) {
-        const std::lock_guard lock(gate().mutex);
-        gate().busy = false;
+        leaveGate();
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool runWithin(std::function<void()> work, std::function<void()> cancel,
+               std::chrono::milliseconds bound) {
+    if (!enterGate())
+        return false;
+    auto handover = std::make_shared<Handover>();
+    if (!startWorker(handover, std::move(work)))
+        return false;
 
     std::unique_lock lock(handover->mutex);
     if (handover->finished.wait_for(lock, bound, [&] { return handover->done; }))
         return true;
     lock.unlock();
+    cancel();
+    return false;
+}
+
+bool runUntilUserAsked(std::function<void(const std::function<void()>& userAsked)> work,
+                       std::function<void()> cancel, std::chrono::milliseconds bound) {
+    if (!QCoreApplication::instance() || !enterGate())
+        return false;
+    auto handover = std::make_shared<Handover>();
+    const bool started = startWorker(handover, [handover, work = std::move(work)] {
+        work([&handover] {
+            const std::lock_guard lock(handover->mutex);
+            handover->userAsked = true;
+        });
+    });
+    if (!started)
+        return false;
+
+    QEventLoop loop;
+    // Past the bound, a call that has not yet asked the user is given up on; one that has is
+    // waited for.
+    QTimer bounded;
+    bounded.setSingleShot(true);
+    QObject::connect(&bounded, &QTimer::timeout, &loop, [&] {
+        const std::lock_guard lock(handover->mutex);
+        if (!handover->userAsked)
+            loop.quit();
+    });
+    bool waits = false;
+    {
+        const std::lock_guard lock(handover->mutex);
+        waits = !handover->done;
+        if (waits)
+            handover->loop = &loop;
+    }
+    if (waits) {
+        bounded.start(bound);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    bool done = false;
+    {
+        const std::lock_guard lock(handover->mutex);
+        handover->loop = nullptr;
+        done = handover->done;
+    }
+    if (done)
+        return true;
     cancel();
     return false;
 }

@@ -16,8 +16,10 @@
 namespace quellmark {
 namespace {
 
+// One link only: a second name would keep the key in a folder that the key folder's mode does not
+// guard, where it outlives whatever is done to the key file here.
 bool isPrivateFileOfUser(const struct stat& info) {
-    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1 &&
            (info.st_mode & (S_IRWXG | S_IRWXO)) == 0 && (info.st_mode & S_IRUSR) != 0;
 }
 

@@ -16,9 +16,9 @@ struct KeyFileRead {
 };
 
 // The user's key in a file of their own: <generic data location>/quellmark/bundle.key, the folder
-// 0700 and the file 0600. The key is only ever read from a file that is the user's, private and
-// of the right length; a file that fails is refused and left as it is, because replacing it would
-// lock the user out of every bundle saved with the old key.
+// 0700 and the file 0600. The key is only ever read from a file that is the user's, private, of a
+// single link and of the right length; a file that fails is refused and left as it is, because
+// replacing it would lock the user out of every bundle saved with the old key.
 class KeyFileStore final {
 public:
     // Resolved at every use, so the store follows the data location it is asked from.

@@ -10,8 +10,12 @@ namespace quellmark {
 enum class KeyFailure {
     // No store of this account holds the key: another account saved the file, or the key is lost.
     NotHeld,
-    // A keyring that may hold the key is locked, refused, failed or gave no answer in time.
+    // A keyring that may hold the key is locked (and the user did not unlock it when asked),
+    // refused, failed or gave no answer in time.
     KeyringLocked,
+    // No store that this session can reach holds the key, and this session has no keyring to ask
+    // (no session bus, or no Secret Service on it): the key may be in the user's desktop keyring.
+    KeyringUnreachable,
     // The key file is there but refused: someone else owns it, others may read it, or its size is
     // wrong. It is never replaced, since bundles may be saved with it.
     KeyFileRefused,

@@ -3,6 +3,7 @@
 
 #include "keys/BoundedCall.h"
 
+#include <functional>
 #include <libsecret/secret.h>
 #include <memory>
 #include <mutex>
@@ -112,7 +113,8 @@ struct OpenedService {
 
 // A service of this call's own, not libsecret's shared one: the shared one would stay bound to the
 // main context of the worker thread that made it, which nothing runs once that thread is gone.
-OpenedService openService(SecretServiceFlags flags, GCancellable* cancellable) {
+OpenedService openService(SecretServiceFlags flags, GCancellable* cancellable,
+                          GType type = SECRET_TYPE_SERVICE) {
     silenceLibsecret();
     GError* raw = nullptr;
     const ObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &raw));
@@ -128,7 +130,7 @@ OpenedService openService(SecretServiceFlags flags, GCancellable* cancellable) {
 
     raw = nullptr;
     ObjectPtr<SecretService> service(
-        secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, flags, cancellable, &raw));
+        secret_service_open_sync(type, nullptr, flags, cancellable, &raw));
     error.reset(raw);
     if (service)
         return {Reach::Open, std::move(service)};
@@ -143,7 +145,9 @@ OpenedService openService(SecretServiceFlags flags, GCancellable* cancellable) {
 struct ItemSearch {
     bool answered = false;
     std::optional<BundleKey> oldest;
-    // Items of ours that are locked or hold no usable key.
+    // Items of ours that are locked.
+    bool locked = false;
+    // Items of ours, unlocked, that hold no usable key.
     bool unreadable = false;
 };
 
@@ -163,7 +167,11 @@ ItemSearch searchItems(SecretService* service, GHashTable* attributes, GCancella
     guint64 oldestCreated = 0;
     for (GList* node = items.get(); node; node = node->next) {
         auto* item = static_cast<SecretItem*>(node->data);
-        std::optional<BundleKey> key = secret_item_get_locked(item) ? std::nullopt : keyOf(item);
+        if (secret_item_get_locked(item)) {
+            search.locked = true;
+            continue;
+        }
+        std::optional<BundleKey> key = keyOf(item);
         if (!key) {
             search.unreadable = true;
             continue;
@@ -218,25 +226,27 @@ std::optional<Result> converse(std::function<Result(GCancellable*)> conversation
     return std::move(shared->result);
 }
 
-KeyResult findIn(const KeyId& id, GCancellable* cancellable) {
+KeyringLookup findIn(const KeyId& id, GCancellable* cancellable) {
     const OpenedService opened =
         openService(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
                                                     SECRET_SERVICE_LOAD_COLLECTIONS),
                     cancellable);
     if (opened.reach == Reach::Absent)
-        return unexpected(KeyFailure::NotHeld);
+        return {unexpected(KeyFailure::KeyringUnreachable)};
     if (opened.reach != Reach::Open)
-        return unexpected(KeyFailure::KeyringLocked);
+        return {unexpected(KeyFailure::KeyringLocked)};
     const Attributes attributes = attributesFor(id);
     ItemSearch search = searchItems(opened.service.get(), attributes.get(), cancellable);
     if (!search.answered)
-        return unexpected(KeyFailure::KeyringLocked);
+        return {unexpected(KeyFailure::KeyringLocked)};
     if (search.oldest && search.oldest->id() == id)
-        return std::move(*search.oldest);
+        return {std::move(*search.oldest)};
     // GNOME Keyring lists no items of a locked keyring at all.
-    if (search.unreadable || anyCollectionLocked(opened.service.get()))
-        return unexpected(KeyFailure::KeyringLocked);
-    return unexpected(KeyFailure::NotHeld);
+    if (search.locked || anyCollectionLocked(opened.service.get()))
+        return {unexpected(KeyFailure::KeyringLocked), true};
+    if (search.unreadable)
+        return {unexpected(KeyFailure::KeyringLocked)};
+    return {unexpected(KeyFailure::NotHeld)};
 }
 
 KeyringSurvey surveyIn(GCancellable* cancellable) {
@@ -260,7 +270,9 @@ KeyringSurvey surveyIn(GCancellable* cancellable) {
     // A key of ours that cannot be read, or a locked keyring that may hold one out of sight
     // (GNOME Keyring lists no items of a locked keyring at all): nothing here may lead to a new
     // key.
-    if (search.unreadable || anyCollectionLocked(service))
+    if (search.locked || anyCollectionLocked(service))
+        return {KeyringState::Locked, std::nullopt};
+    if (search.unreadable)
         return {};
 
     GError* raw = nullptr;
@@ -274,7 +286,85 @@ KeyringSurvey surveyIn(GCancellable* cancellable) {
         return {KeyringState::NoKeyring, std::nullopt};
     if (!secret_collection_get_locked(defaultKeyring.get()))
         return {KeyringState::Empty, std::nullopt};
-    return {};
+    return {KeyringState::Locked, std::nullopt};
+}
+
+// libsecret shows a Secret Service prompt through its service's prompt_async; a service of this
+// type first says that the user is about to be asked, which lifts the bound on the wait. What it
+// tells is the std::function<void()> kept under kUserAskedKey.
+constexpr char kUserAskedKey[] = "quellmark-user-asked";
+
+struct QuellmarkPromptingService {
+    SecretService parent;
+};
+struct QuellmarkPromptingServiceClass {
+    SecretServiceClass parent_class;
+};
+
+G_DEFINE_TYPE(QuellmarkPromptingService, quellmark_prompting_service, SECRET_TYPE_SERVICE)
+
+void quellmark_prompting_service_init(QuellmarkPromptingService*) {}
+
+void promptTellingFirst(SecretService* self, SecretPrompt* prompt, const GVariantType* returnType,
+                        GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+    if (const auto* userAsked = static_cast<const std::function<void()>*>(
+            g_object_get_data(G_OBJECT(self), kUserAskedKey)))
+        (*userAsked)();
+    SECRET_SERVICE_CLASS(quellmark_prompting_service_parent_class)
+        ->prompt_async(self, prompt, returnType, cancellable, callback, data);
+}
+
+void quellmark_prompting_service_class_init(QuellmarkPromptingServiceClass* klass) {
+    SECRET_SERVICE_CLASS(klass)->prompt_async = promptTellingFirst;
+}
+
+// What stands locked between us and our keys: every locked keyring (GNOME Keyring lists no items
+// of a locked one, so any of them may hold a key of ours) and every locked item of ours.
+ObjectList lockedObjects(SecretService* service, GCancellable* cancellable, bool& answered) {
+    GList* locked = nullptr;
+    const ObjectList collections(secret_service_get_collections(service));
+    for (GList* node = collections.get(); node; node = node->next) {
+        auto* collection = static_cast<SecretCollection*>(node->data);
+        if (secret_collection_get_locked(collection))
+            locked = g_list_prepend(locked, g_object_ref(collection));
+    }
+    const Attributes attributes = anyOfOurs();
+    GError* raw = nullptr;
+    const ObjectList items(secret_service_search_sync(service, schema(), attributes.get(),
+                                                      SECRET_SEARCH_ALL, cancellable, &raw));
+    const ErrorPtr error(raw);
+    answered = !error;
+    for (GList* node = items.get(); node; node = node->next) {
+        auto* item = static_cast<SecretItem*>(node->data);
+        if (secret_item_get_locked(item))
+            locked = g_list_prepend(locked, g_object_ref(item));
+    }
+    return ObjectList(g_list_reverse(locked));
+}
+
+// libsecret's unlock call: the Secret Service shows its prompt (or unlocks without one, if it
+// can), and the keyring password goes from the prompter to the service, never through us.
+bool unlockIn(GCancellable* cancellable, const std::function<void()>& userAsked) {
+    const OpenedService opened = openService(SECRET_SERVICE_LOAD_COLLECTIONS, cancellable,
+                                             quellmark_prompting_service_get_type());
+    if (opened.reach != Reach::Open)
+        return false;
+    bool answered = false;
+    const ObjectList locked = lockedObjects(opened.service.get(), cancellable, answered);
+    if (!answered || !locked)
+        return false;
+
+    g_object_set_data(G_OBJECT(opened.service.get()), kUserAskedKey,
+                      const_cast<std::function<void()>*>(&userAsked));
+    GList* unlocked = nullptr;
+    GError* raw = nullptr;
+    const gint count = secret_service_unlock_sync(opened.service.get(), locked.get(), cancellable,
+                                                  &unlocked, &raw);
+    g_object_set_data(G_OBJECT(opened.service.get()), kUserAskedKey, nullptr);
+    const ErrorPtr error(raw);
+    const ObjectList unlockedObjects(unlocked);
+    // A cancelled or impossible prompt unlocks nothing and, with most services, says nothing.
+    return !error && count > 0;
 }
 
 bool storeIn(const BundleKey& key, GCancellable* cancellable) {
@@ -306,11 +396,11 @@ bool storeIn(const BundleKey& key, GCancellable* cancellable) {
 
 } // namespace
 
-KeyResult SecretServiceStore::findKey(const KeyId& id) {
-    std::optional<KeyResult> found =
-        converse<KeyResult>([id](GCancellable* cancellable) { return findIn(id, cancellable); });
+KeyringLookup SecretServiceStore::findKey(const KeyId& id) {
+    std::optional<KeyringLookup> found = converse<KeyringLookup>(
+        [id](GCancellable* cancellable) { return findIn(id, cancellable); });
     if (!found)
-        return unexpected(KeyFailure::KeyringLocked);
+        return {unexpected(KeyFailure::KeyringLocked)};
     return std::move(*found);
 }
 
@@ -319,6 +409,20 @@ KeyringSurvey SecretServiceStore::survey() {
     if (!survey)
         return {};
     return std::move(*survey);
+}
+
+bool SecretServiceStore::unlock() {
+    struct Shared {
+        ObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+        bool unlocked = false;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const bool ended = runUntilUserAsked(
+        [shared](const std::function<void()>& userAsked) {
+            shared->unlocked = unlockIn(shared->cancellable.get(), userAsked);
+        },
+        [shared] { g_cancellable_cancel(shared->cancellable.get()); }, kKeyringCallBound);
+    return ended && shared->unlocked;
 }
 
 bool SecretServiceStore::storeKey(const BundleKey& key) {

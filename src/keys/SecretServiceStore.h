@@ -21,7 +21,11 @@ enum class KeyringState {
     // Reachable and unlocked, no key of ours and nothing locked anywhere, a default keyring that
     // can take one.
     Empty,
-    // Locked, refused, failed or too slow to answer: a key of ours may be there out of sight.
+    // Reachable, no readable key of ours, and a keyring or an item of ours locked: a key of ours
+    // may be there out of sight until the keyring is unlocked.
+    Locked,
+    // Refused, failed or too slow to answer, or an item of ours that holds no key: a key of ours
+    // may be there out of sight.
     Undecided,
 };
 
@@ -30,17 +34,34 @@ struct KeyringSurvey {
     std::optional<BundleKey> key; // with HasKey only
 };
 
+struct KeyringLookup {
+    KeyResult key;
+    // The failure is KeyringLocked because a keyring or an item of ours is locked, not because the
+    // service refused, failed or was silent: unlocking may bring the key into sight.
+    bool locked = false;
+};
+
 // Bundle keys as items of the desktop's Secret Service (GNOME Keyring, KWallet, KeePassXC...)
 // through libsecret: schema "io.github.quellmark.BundleKey", attribute key-id (the key's id in
-// hex), label "Quellmark bundle key", the key in hex as the secret. It never unlocks a keyring and
-// never asks the user anything: a locked keyring is one whose keys cannot be seen right now. Every
-// call returns within kKeyringCallBound, whatever the service does.
+// hex), label "Quellmark bundle key", the key in hex as the secret. Only unlock() asks the user
+// anything, and then through the Secret Service's own prompt: the keyring password never passes
+// through this program. Every other call returns within kKeyringCallBound, whatever the service
+// does.
 class SecretServiceStore final {
 public:
     // The key with this id, if an unlocked item holds it and the item's secret really has that id.
-    // NotHeld only when the keyring certainly lacks it; KeyringLocked when it may be out of sight.
-    KeyResult findKey(const KeyId& id);
+    // NotHeld only when the keyring certainly lacks it; KeyringUnreachable when this session has no
+    // keyring to ask (no session bus, no Secret Service on it); KeyringLocked when it may be out of
+    // sight.
+    KeyringLookup findKey(const KeyId& id);
     KeyringSurvey survey();
+    // Asks the Secret Service to unlock its locked keyrings and our locked items, so that the
+    // desktop's prompter (gcr in GNOME, KWallet in KDE...) asks the user for the keyring's
+    // password. Reaching the service and asking it are bound by kKeyringCallBound; the prompt
+    // takes as long as the user does, while the calling thread's event loop goes on. True when
+    // something was unlocked, so that a second look may find what the first could not see; false
+    // when nothing was locked, the user cancelled, no prompt could be shown, or the service failed.
+    bool unlock();
     // Puts the key into the default keyring; true only when the keyring then gives it back
     // unchanged. The key id is part of the item's attributes, so this can only ever replace an
     // item that holds this very key.

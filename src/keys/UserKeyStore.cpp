@@ -7,18 +7,24 @@ namespace quellmark {
 
 // Opening a file: the key file first, then the keyring. Ids are unique to their keys, so the order
 // changes no answer; the key file answers at once, and so files saved with it still open at once
-// while the keyring hangs. A failure means the file cannot be opened now, nothing more; it says
-// why, so that a locked keyring is not mistaken for a key this account never had.
+// while the keyring hangs, and without asking the user to unlock anything. A keyring that is
+// locked is asked to unlock, through the desktop's prompt, and looked at again once it has. A
+// failure means the file cannot be opened now, nothing more; it says why, so that a locked or
+// unreachable keyring is not mistaken for a key this account never had.
 KeyResult UserKeyStore::findKey(const KeyId& id) {
     KeyFileRead file = KeyFileStore::read();
     if (file.state == KeyFileState::Loaded && file.key->id() == id)
         return std::move(*file.key);
-    KeyResult inKeyring = m_keyring.findKey(id);
+    KeyringLookup inKeyring = m_keyring.findKey(id);
+    if (inKeyring.locked && m_keyring.unlock())
+        inKeyring = m_keyring.findKey(id);
     // A refused key file may be the very one that holds the key.
-    if (!inKeyring && inKeyring.error() == KeyFailure::NotHeld &&
+    if (!inKeyring.key &&
+        (inKeyring.key.error() == KeyFailure::NotHeld ||
+         inKeyring.key.error() == KeyFailure::KeyringUnreachable) &&
         file.state == KeyFileState::Unusable)
         return unexpected(KeyFailure::KeyFileRefused);
-    return inKeyring;
+    return std::move(inKeyring.key);
 }
 
 // The key for new saves:
@@ -31,12 +37,18 @@ KeyResult UserKeyStore::findKey(const KeyId& id) {
 //                         |                   | it back unchanged    |
 //   no keyring            | F                 | a new key file, kept | none: refused
 //                         |                   | only if it reads back|
-//   undecided             | F                 | none: locked         | none: locked
+//   locked, or undecided  | F                 | none: locked         | none: locked
 //
 // "No keyring": no session bus, no Secret Service on it, or a service with neither a keyring to
-// save into nor anything locked. "Undecided": locked anywhere, an item of ours that cannot be read,
-// a refusal, an error, or no answer within the bound. "None" fails the save and leaves every file
-// and key as it was; it tells the user what to mend first: unlock the keyring, or the key file.
+// save into nor anything locked. "Locked": a keyring or an item of ours locked. "Undecided": an
+// item of ours that cannot be read, a refusal, an error, or no answer within the bound. "None"
+// fails the save and leaves every file and key as it was; it tells the user what to mend first:
+// unlock the keyring, or the key file.
+//
+// A locked keyring that stands between the user and any key (no usable key file) is first asked to
+// unlock, through the desktop's own prompt, and surveyed again if it did; the table then applies to
+// what it shows. Where the key file already gives a key, the save goes ahead with it and asks the
+// user nothing.
 //
 // A session with no keyring at all (a console, ssh) keeps its key in the key file as before, and
 // makes one when there is none, although the user's desktop keyring may hold a key out of its
@@ -51,6 +63,9 @@ KeyResult UserKeyStore::findKey(const KeyId& id) {
 KeyResult UserKeyStore::keyForNewSaves() {
     KeyFileRead file = KeyFileStore::read();
     KeyringSurvey keyring = m_keyring.survey();
+    if (keyring.state == KeyringState::Locked && file.state != KeyFileState::Loaded &&
+        m_keyring.unlock())
+        keyring = m_keyring.survey();
     if (keyring.state == KeyringState::HasKey)
         return std::move(*keyring.key);
     if (file.state == KeyFileState::Loaded) {
@@ -60,6 +75,7 @@ KeyResult UserKeyStore::keyForNewSaves() {
         return std::move(*file.key);
     }
     switch (keyring.state) {
+    case KeyringState::Locked:
     case KeyringState::Undecided:
         return unexpected(KeyFailure::KeyringLocked);
     case KeyringState::Empty:

@@ -76,7 +76,9 @@ struct SavedBundle {
 
 // What each refusal says, in a few words of its message.
 const QString kDamaged = QStringLiteral("it is not a bundle file, or it is damaged");
-const QString kKeyNotHeld = QStringLiteral("a key that this account does not hold");
+// These tests run without a session bus: a key that is not in the key file may be in a keyring that
+// the session cannot reach, and is told so.
+const QString kKeyElsewhere = QStringLiteral("its key is not in the key file");
 const QString kKeyFileRefused = QStringLiteral("the key file ");
 const QString kTooLarge = QStringLiteral("larger than 64 MiB");
 
@@ -147,7 +149,7 @@ void BundleProtection::anotherUsersKeyCannotOpen() {
     {
         ScopedHome otherUser;
         const QString refusal = saved.refusal(saved.bytes);
-        QVERIFY2(refusal.contains(kKeyNotHeld), qPrintable(refusal));
+        QVERIFY2(refusal.contains(kKeyElsewhere), qPrintable(refusal));
         // Looking for a key never makes one.
         QVERIFY(!QFileInfo::exists(otherUser.keyFile()));
     }
@@ -173,10 +175,10 @@ void BundleProtection::everySingleByteFlipIsRefused() {
     for (int offset = 0; offset < saved.bytes.size(); ++offset) {
         for (const char mask : {'\x01', '\x80'}) {
             const QByteArray flipped = withByte(saved.bytes, offset, saved.bytes[offset] ^ mask);
-            // Another key id names a key this account does not hold; anything else is damage.
+            // Another key id names a key that is not in the key file; anything else is damage.
             const bool inKeyId = offset >= kKeyIdOffset && offset < kKeyIdEnd;
             const QString refusal = saved.refusal(flipped);
-            if (!refusal.contains(inKeyId ? kKeyNotHeld : kDamaged))
+            if (!refusal.contains(inKeyId ? kKeyElsewhere : kDamaged))
                 QFAIL(qPrintable(QStringLiteral("flip at byte %1: %2").arg(offset).arg(refusal)));
         }
     }
@@ -230,6 +232,8 @@ void BundleProtection::badKeyFileIsRefusedAndKept_data() {
     QTest::addColumn<QString>("damage");
     QTest::newRow("readable by others (0644)") << QStringLiteral("mode");
     QTest::newRow("a symlink to the right key") << QStringLiteral("symlink");
+    // The key under a second name, outside the key folder.
+    QTest::newRow("hard-linked") << QStringLiteral("hard link");
     // Even one to the user's own folder: a link can be pointed elsewhere between two uses.
     QTest::newRow("key folder swapped for a symlink to it") << QStringLiteral("folder link");
     QTest::newRow("one byte too long") << QStringLiteral("long");
@@ -251,6 +255,11 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
         const QString elsewhere = home.path() + QStringLiteral("/elsewhere.key");
         QVERIFY(QFile::rename(key, elsewhere));
         QVERIFY(QFile::link(elsewhere, key));
+    } else if (damage == QLatin1String("hard link")) {
+        const QString secondName = home.path() + QStringLiteral("/second-name.key");
+        QCOMPARE(
+            ::link(QFile::encodeName(key).constData(), QFile::encodeName(secondName).constData()),
+            0);
     } else if (damage == QLatin1String("folder link")) {
         const QString elsewhere = home.path() + QStringLiteral("/elsewhere");
         QVERIFY(QFile::rename(home.keyFolder(), elsewhere));

@@ -131,4 +131,22 @@ bool lockKeyring() {
     return count > 0;
 }
 
+bool answerPrompt(const char* password) {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "io.github.quellmark.TestPrompter", "/io/github/quellmark/TestPrompter",
+        "io.github.quellmark.TestPrompter", password ? "Enter" : "Cancel",
+        password ? g_variant_new("(s)", password) : nullptr, G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply)
+        return false;
+    gboolean answered = FALSE;
+    g_variant_get(reply, "(b)", &answered);
+    g_variant_unref(reply);
+    return answered;
+}
+
 } // namespace quellmark::testing

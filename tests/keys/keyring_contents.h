@@ -18,5 +18,8 @@ bool removeKeyringItems();
 
 // Locks every collection, as a user's "Lock" in the keyring manager does.
 bool lockKeyring();
+// Answers the prompt that scripted_prompter shows now, with this password, or cancels it when there
+// is none; false when no prompt was open.
+bool answerPrompt(const char* password);
 
 } // namespace quellmark::testing

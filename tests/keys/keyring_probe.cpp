@@ -11,8 +11,14 @@
 //   keys           what the keyring and the key file hold
 //   remove-keys    deletes the bundle keys from the keyring
 //   lock           locks the keyring
+//   answer <pw>    the next keyring prompt is answered with this password
+//   cancel-prompt  the next keyring prompt is cancelled
 //
-// Each action prints "== <action>", its output lines, and "elapsed-ms: <n>".
+// Each action prints "== <action>", its output lines, and "elapsed-ms: <n>"; save and open also
+// print "prompts-answered: <n>". Prompts are answered through scripted_prompter, from a timer of
+// the window's own thread: a prompt is answered only while that thread goes on handling events,
+// and only once the keyring's bound on calls that need no user has passed, so that a prompt cut
+// short by that bound is never answered in time.
 
 #include "keyring_contents.h"
 #include "keys/BundleKey.h"
@@ -24,7 +30,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <cstdio>
+#include <deque>
 
 using namespace quellmark;
 using namespace quellmark::testing;
@@ -34,6 +42,9 @@ namespace {
 void print(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
 }
+
+// Past the keyring's bound of three seconds on calls that need no user.
+constexpr qint64 kAnswerAfterMs = 4000;
 
 QString keyFileLine() {
     QFile file(QDir::homePath() + QStringLiteral("/.qttest/share/quellmark/bundle.key"));
@@ -73,8 +84,20 @@ int main(int argc, char** argv) {
 
     FormFixture fixture;
     Form1& form = fixture.open();
+    // The answers for the prompts to come; an empty one cancels.
+    std::deque<std::optional<QString>> answers;
     for (int i = 2; i < argc; ++i) {
         const QString action = QString::fromLocal8Bit(argv[i]);
+        if (action == QLatin1String("answer") || action == QLatin1String("cancel-prompt")) {
+            if (action == QLatin1String("answer") && i + 1 >= argc) {
+                std::fprintf(stderr, "answer needs a password\n");
+                return 2;
+            }
+            answers.push_back(action == QLatin1String("answer")
+                                  ? std::optional<QString>(QString::fromLocal8Bit(argv[++i]))
+                                  : std::nullopt);
+            continue;
+        }
         const bool takesFile = action == QLatin1String("save") || action == QLatin1String("open");
         if (takesFile && i + 1 >= argc) {
             std::fprintf(stderr, "%s needs a file\n", argv[i]);
@@ -85,6 +108,18 @@ int main(int argc, char** argv) {
         const qsizetype messagesBefore = fixture.messages.shown.size();
         QElapsedTimer timer;
         timer.start();
+        int answered = 0;
+        QTimer prompter;
+        prompter.setInterval(20);
+        QObject::connect(&prompter, &QTimer::timeout, [&] {
+            if (!answers.empty() && timer.elapsed() >= kAnswerAfterMs &&
+                answerPrompt(answers.front() ? answers.front()->toUtf8().constData() : nullptr)) {
+                answers.pop_front();
+                ++answered;
+            }
+        });
+        if (takesFile)
+            prompter.start();
 
         if (action == QLatin1String("save")) {
             form.List2->Clear();
@@ -114,6 +149,10 @@ int main(int argc, char** argv) {
         }
 
         const qint64 elapsed = timer.elapsed();
+        if (takesFile) {
+            prompter.stop();
+            print(QStringLiteral("prompts-answered: ") + QString::number(answered));
+        }
         for (qsizetype m = messagesBefore; m < fixture.messages.shown.size(); ++m)
             print(QStringLiteral("message: ") + fixture.messages.shown[m]);
         print(QStringLiteral("elapsed-ms: ") + QString::number(elapsed));

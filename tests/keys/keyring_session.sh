@@ -3,16 +3,21 @@
 # Run under dbus-run-session by the keyring tests and bench/bench_keyring.sh: puts the private
 # session bus's Secret Service into one state, runs the command, and stops the service again.
 #
-#   keyring_session.sh <state> <command>...
+#   keyring_session.sh <state>[+prompter] <command>...
 #
 #   unlocked      gnome-keyring-daemon, its login keyring unlocked with $QUELLMARK_KEYRING_PASSWORD
 #                 (made with that password when $XDG_DATA_HOME/keyrings holds none yet)
 #   not-unlocked  gnome-keyring-daemon given no password: the keyrings it finds stay locked
 #   silent        $QUELLMARK_SILENT_SERVICE, which owns the service's name and never answers
 #   absent        nothing: the bus has no Secret Service and starts none
+#
+# "+prompter" also starts $QUELLMARK_SCRIPTED_PROMPTER, the desktop's keyring prompter that the
+# command answers; without it the bus has no prompter, and the daemon can show no prompt.
 set -eu
 
-state=$1
+state=${1%+prompter}
+prompter=
+[ "$state" = "$1" ] || prompter=yes
 shift
 # gnome-keyring-daemon keeps its keyrings in $XDG_DATA_HOME/keyrings, which must be a scratch
 # folder given on purpose, never the user's own by default.
@@ -41,29 +46,42 @@ absent) ;;
     ;;
 esac
 
-service_pid() {
+if [ -n "$prompter" ]; then
+    "$QUELLMARK_SCRIPTED_PROMPTER" </dev/null &
+fi
+
+owner_pid() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets \
+        org.freedesktop.DBus.GetConnectionUnixProcessID "string:$1" \
         2>/dev/null | awk '/uint32/ { print $2 }'
 }
 
-pid=
-if [ "$state" != absent ]; then
-    # The daemon forks and takes its name a moment later.
+# Daemons fork and take their names a moment later.
+wait_for_owner() {
     tries=0
-    until pid=$(service_pid) && [ -n "$pid" ]; do
+    until owner=$(owner_pid "$1") && [ -n "$owner" ]; do
         tries=$((tries + 1))
         if [ $tries -ge 100 ]; then
-            echo "the Secret Service did not come up" >&2
+            echo "$1 did not come up" >&2
             exit 3
         fi
         sleep 0.1
     done
+    echo "$owner"
+}
+
+pid=
+if [ "$state" != absent ]; then
+    pid=$(wait_for_owner org.freedesktop.secrets)
+fi
+prompter_pid=
+if [ -n "$prompter" ]; then
+    prompter_pid=$(wait_for_owner org.gnome.keyring.SystemPrompter)
 fi
 
 status=0
 "$@" || status=$?
-if [ -n "$pid" ]; then
-    kill "$pid" 2>/dev/null || true
-fi
+for running in $pid $prompter_pid; do
+    kill "$running" 2>/dev/null || true
+done
 exit $status

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bundle keys in a real Secret Service (gnome-keyring-daemon on a private session bus) and in the
 // key file, through the real window: which store a save uses, that a file opens from whichever
-// store holds its key, and that no locked, refusing or hung keyring ever leads to a new key.
+// store holds its key, that a locked keyring is unlocked through the desktop's own prompt, and
+// that no locked, refusing or hung keyring ever leads to a new key.
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,17 @@ enum class Session {
     WrongPassword, // the keyring daemon given another password: its keyrings stay locked
     NotUnlocked,   // the keyring daemon given no password
     Silent,        // a service that owns the name and never answers
+    // With the desktop's keyring prompter, which the probe answers: the keyring daemon given no
+    // password, or unlocked at login.
+    NotUnlockedWithPrompter,
+    UnlockedWithPrompter,
 };
+
+#ifdef QUELLMARK_SCRIPTED_PROMPTER
+constexpr const char* kScriptedPrompter = QUELLMARK_SCRIPTED_PROMPTER;
+#else
+constexpr const char* kScriptedPrompter = nullptr;
+#endif
 
 const QString kPassword = QStringLiteral("correct horse battery");
 const QString kLabel = QStringLiteral("Quellmark bundle key");
@@ -49,6 +60,7 @@ struct ActionOutput {
     QStringList entries() const { return withPrefix(QStringLiteral("entry: ")); }
     QStringList keyring() const { return withPrefix(QStringLiteral("keyring: ")); }
     QStringList keyFile() const { return withPrefix(QStringLiteral("keyfile: ")); }
+    QStringList promptsAnswered() const { return withPrefix(QStringLiteral("prompts-answered: ")); }
 };
 
 struct ProbeRun {
@@ -96,6 +108,9 @@ public:
                                                      : kPassword);
         env.insert(QStringLiteral("QUELLMARK_SILENT_SERVICE"),
                    QStringLiteral(QUELLMARK_SILENT_SERVICE));
+        if (kScriptedPrompter)
+            env.insert(QStringLiteral("QUELLMARK_SCRIPTED_PROMPTER"),
+                       QString::fromLocal8Bit(kScriptedPrompter));
 
         const QStringList probe =
             QStringList{QStringLiteral(QUELLMARK_KEYRING_PROBE), home()} + actions;
@@ -154,6 +169,10 @@ private:
             return QStringLiteral("not-unlocked");
         case Session::Silent:
             return QStringLiteral("silent");
+        case Session::NotUnlockedWithPrompter:
+            return QStringLiteral("not-unlocked+prompter");
+        case Session::UnlockedWithPrompter:
+            return QStringLiteral("unlocked+prompter");
         }
         return {};
     }
@@ -242,6 +261,10 @@ private slots:
     void noNewKeyWhileOneMayExist_data();
     void noNewKeyWhileOneMayExist();
     void keyRemovedFromTheKeyring();
+    void keyringKeyOutOfThisSessionsReach_data();
+    void keyringKeyOutOfThisSessionsReach();
+    void lockedKeyringIsUnlockedByTheDesktop_data();
+    void lockedKeyringIsUnlockedByTheDesktop();
 };
 
 void Keyring::initTestCase() {
@@ -351,11 +374,19 @@ void Keyring::undecidedKeyringSavesWithTheKeyFile_data() {
     QTest::addColumn<Session>("session");
     QTest::newRow("keyring never answers") << Session::Silent;
     QTest::newRow("keyring not unlocked") << Session::NotUnlocked;
+    // The key file gives a key, so nothing needs the keyring: the user is not asked.
+    QTest::newRow("keyring not unlocked, a prompter at hand") << Session::NotUnlockedWithPrompter;
 }
 
 // A keyring that cannot say whether it holds a key still lets the key that exists be used.
 void Keyring::undecidedKeyringSavesWithTheKeyFile() {
     QFETCH(Session, session);
+    const bool prompter = session == Session::NotUnlockedWithPrompter;
+    if (prompter && !kScriptedPrompter) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("the scripted prompter was not built: gcr's development files are missing");
+        QSKIP("the scripted prompter was not built: gcr's development files are missing");
+    }
     KeyringUser user;
     const QString old = user.bundle(QStringLiteral("old.bundle"));
     const QString fresh = user.bundle(QStringLiteral("new.bundle"));
@@ -366,10 +397,16 @@ void Keyring::undecidedKeyringSavesWithTheKeyFile() {
     RUN(keyringMade, user, Session::Unlocked, QStringLiteral("keys"));
     QCOMPARE(keyringMade.actions[0].keyring(), QStringList());
 
-    RUN(undecided, user, session, QStringLiteral("open"), old, QStringLiteral("save"), fresh);
+    // A prompt, had one been shown, would be answered, and the save would wait for the answer.
+    const QStringList answers =
+        prompter ? QStringList{QStringLiteral("answer"), kPassword} : QStringList();
+    RUN(undecided, user, session,
+        answers + QStringList{QStringLiteral("open"), old, QStringLiteral("save"), fresh});
     EXPECT_OPENED(undecided.actions[0]);
     EXPECT_SAVED(undecided.actions[1], fresh);
     QCOMPARE(keyIdOf(fresh), keyIdOf(old));
+    QCOMPARE(undecided.actions[0].promptsAnswered(), QStringList{QStringLiteral("0")});
+    QCOMPARE(undecided.actions[1].promptsAnswered(), QStringList{QStringLiteral("0")});
 }
 
 enum class KeyAt { Keyring, RefusedKeyFile };
@@ -450,6 +487,108 @@ void Keyring::keyRemovedFromTheKeyring() {
     EXPECT_NOT_OPENED(after.actions[1], bundle, QStringLiteral("this account does not hold"));
     QCOMPARE(after.actions[2].keyring(), QStringList());
     QCOMPARE(after.actions[2].keyFile(), QStringList{QStringLiteral("none")});
+}
+
+void Keyring::keyringKeyOutOfThisSessionsReach_data() {
+    QTest::addColumn<Session>("session");
+    QTest::newRow("no session bus") << Session::NoBus;
+    QTest::newRow("a session bus without a Secret Service") << Session::NoService;
+}
+
+// A session that cannot reach the keyring cannot know whether the account holds the key, and says
+// so, rather than that the account does not hold it.
+void Keyring::keyringKeyOutOfThisSessionsReach() {
+    QFETCH(Session, session);
+    KeyringUser user;
+    const QString bundle = user.bundle(QStringLiteral("saved.bundle"));
+    RUN(desktop, user, Session::Unlocked, QStringLiteral("save"), bundle);
+    EXPECT_SAVED(desktop.actions[0], bundle);
+
+    RUN(console, user, session, QStringLiteral("open"), bundle);
+    EXPECT_NOT_OPENED(console.actions[0], bundle,
+                      QStringLiteral("may be in a keyring that this session cannot reach"));
+    QVERIFY(!console.actions[0].messages().front().contains(QStringLiteral("does not hold")));
+}
+
+enum class Answer { Password, Cancel, WrongThenCancel };
+Q_DECLARE_METATYPE(Answer)
+
+void Keyring::lockedKeyringIsUnlockedByTheDesktop_data() {
+    QTest::addColumn<Session>("session");
+    QTest::addColumn<QStringList>("firstActions");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<Answer>("answer");
+
+    const Session atLogin = Session::NotUnlockedWithPrompter;
+    const QStringList none;
+    const QString open = QStringLiteral("open");
+    const QString save = QStringLiteral("save");
+    QTest::newRow("open, prompt answered") << atLogin << none << open << Answer::Password;
+    QTest::newRow("open, prompt cancelled") << atLogin << none << open << Answer::Cancel;
+    QTest::newRow("save, prompt answered") << atLogin << none << save << Answer::Password;
+    QTest::newRow("save, prompt cancelled") << atLogin << none << save << Answer::Cancel;
+    QTest::newRow("save, a wrong password, then cancelled")
+        << atLogin << none << save << Answer::WrongThenCancel;
+    QTest::newRow("keyring locked while the program runs, save, prompt answered")
+        << Session::UnlockedWithPrompter << QStringList{QStringLiteral("lock")} << save
+        << Answer::Password;
+}
+
+// The keyring holds the key of an older bundle and is locked. Opening that bundle, or saving a new
+// one, asks the desktop's prompter to unlock the keyring; the probe answers the prompt from a timer
+// of the window's own thread, and only after the bound on calls that need no user has passed, so
+// an answer shows that the window went on handling events while the prompt waited, and that the
+// wait was not cut short. Answered: the keyring's key opens or protects the bundle. Cancelled: the
+// message of a locked keyring, the list and the disk as they were, and no new key anywhere.
+void Keyring::lockedKeyringIsUnlockedByTheDesktop() {
+    QFETCH(Session, session);
+    QFETCH(QStringList, firstActions);
+    QFETCH(QString, action);
+    QFETCH(Answer, answer);
+    if (!kScriptedPrompter) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("the scripted prompter was not built: gcr's development files are missing");
+        QSKIP("the scripted prompter was not built: gcr's development files are missing");
+    }
+    KeyringUser user;
+    const QString old = user.bundle(QStringLiteral("old.bundle"));
+    const QString fresh = user.bundle(QStringLiteral("new.bundle"));
+    RUN(before, user, Session::Unlocked, QStringLiteral("save"), old);
+    EXPECT_SAVED(before.actions[0], old);
+    const QString key = keyIdOf(old);
+
+    QStringList answers;
+    switch (answer) {
+    case Answer::Password:
+        answers = QStringList{QStringLiteral("answer"), kPassword};
+        break;
+    case Answer::Cancel:
+        answers = QStringList{QStringLiteral("cancel-prompt")};
+        break;
+    case Answer::WrongThenCancel:
+        answers = QStringList{QStringLiteral("answer"), QStringLiteral("not the password"),
+                              QStringLiteral("cancel-prompt")};
+        break;
+    }
+    const QString file = action == QLatin1String("open") ? old : fresh;
+    RUN(locked, user, session, firstActions + answers + QStringList{action, file});
+    const ActionOutput& done = locked.actions[firstActions.size()];
+    QCOMPARE(done.promptsAnswered(),
+             QStringList{QString::number(answer == Answer::WrongThenCancel ? 2 : 1)});
+    if (answer == Answer::Password && action == QLatin1String("open")) {
+        EXPECT_OPENED(done);
+    } else if (answer == Answer::Password) {
+        EXPECT_SAVED(done, fresh);
+        QCOMPARE(keyIdOf(fresh), key);
+    } else if (action == QLatin1String("open")) {
+        EXPECT_NOT_OPENED(done, old, QStringLiteral("Unlock your keyring"));
+    } else {
+        EXPECT_NOT_SAVED(done, fresh, QStringLiteral("Unlock your keyring and save again"));
+    }
+
+    RUN(after, user, Session::Unlocked, QStringLiteral("keys"));
+    QCOMPARE(after.actions[0].keyring(), QStringList{itemHolding(key)});
+    QCOMPARE(after.actions[0].keyFile(), QStringList{QStringLiteral("none")});
 }
 
 QTEST_MAIN(Keyring)
