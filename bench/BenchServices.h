@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/Services.h"
+#include "keys/UserKeyStore.h"
 #include "platform/controls/ListBox.h"
 #include "platform/services/ClipboardService.h"
 #include "platform/services/FileDialogService.h"
 #include "platform/services/MessageService.h"
-#include "platform/services/Services.h"
 #include "platform/services/ShellService.h"
 
 namespace quellmark::bench {
@@ -63,8 +64,9 @@ struct SilentServices {
     NoFileDialogs fileDialogs;
     NoShell shell;
     NoClipboard clipboard;
+    UserKeyStore keys;
 
-    Services services() { return Services{messages, fileDialogs, shell, clipboard}; }
+    Services services() { return Services{messages, fileDialogs, shell, clipboard, keys}; }
 };
 
 } // namespace quellmark::bench

@@ -12,6 +12,7 @@
 #include "bundle/AtomicFile.h"
 #include "bundle/BundleFiles.h"
 #include "bundle/BundleText.h"
+#include "keys/UserKeyStore.h"
 #include "platform/controls/CommonDialog.h"
 #include "platform/controls/ListBox.h"
 #include "platform/services/FileDialogService.h"
@@ -36,6 +37,7 @@ struct Bench {
     qint64 textBytes = 0;
     bench::ChosenFileDialogs dialogs;
     bench::CountingMessages messages;
+    UserKeyStore keys;
     CommonDialog dialog{dialogs};
     // Never deleted: the application object is gone by the time statics are destroyed.
     QWidget& window = *new QWidget;
@@ -71,11 +73,11 @@ struct Bench {
     }
     void save(const QString& to) {
         dialogs.path = to;
-        saveBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, window);
+        saveBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, window, keys);
     }
     void open(const QString& from) {
         dialogs.path = from;
-        openBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages);
+        openBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, keys);
         QCoreApplication::processEvents(); // the list as the user sees it
     }
 };

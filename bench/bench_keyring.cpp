@@ -10,6 +10,7 @@
 #include "BenchServices.h"
 #include "bundle/BundleFiles.h"
 #include "keys/KeyFileStore.h"
+#include "keys/UserKeyStore.h"
 #include "platform/controls/CommonDialog.h"
 #include "platform/controls/ListBox.h"
 #include "platform/services/FileDialogService.h"
@@ -29,6 +30,7 @@ struct Bench {
     QTemporaryDir folder;
     bench::ChosenFileDialogs dialogs;
     bench::CountingMessages messages;
+    UserKeyStore keys;
     CommonDialog dialog{dialogs};
     // Never deleted: the application object is gone by the time statics are destroyed.
     QWidget& window = *new QWidget;
@@ -64,11 +66,11 @@ struct Bench {
     }
     void save() {
         dialogs.path = path();
-        saveBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, window);
+        saveBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, window, keys);
     }
     void open() {
         dialogs.path = path();
-        openBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages);
+        openBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, keys);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "BenchMain.h"
 #include "BenchServices.h"
 #include "app/Form1.h"
+#include "keys/UserKeyStore.h"
 #include "platform/services/ClipboardService.h"
 #include "platform/services/FileDialogService.h"
 #include "platform/services/MessageService.h"
@@ -37,7 +38,7 @@ QStringList detailedEntries(int count) {
 class BenchWindow final {
 public:
     explicit BenchWindow(int cashEntries)
-        : m_form(m_folder.path(), Services{messages, m_dialogs, m_shell, m_clipboard}) {
+        : m_form(m_folder.path(), Services{messages, m_dialogs, m_shell, m_clipboard, m_keys}) {
         m_form.show();
         m_form.Command10_Click();
         refill(cashEntries);
@@ -62,6 +63,7 @@ private:
     bench::NoFileDialogs m_dialogs;
     bench::NoShell m_shell;
     bench::NoClipboard m_clipboard;
+    UserKeyStore m_keys;
     Form1 m_form;
 };
 

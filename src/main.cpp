@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Form1.h"
+#include "keys/UserKeyStore.h"
 #include "platform/services/ClipboardService.h"
 #include "platform/services/FileDialogService.h"
 #include "platform/services/MessageService.h"
@@ -118,8 +119,9 @@ int main(int argc, char* argv[]) {
     quellmark::QtFileDialogService fileDialogs;
     quellmark::DesktopShellService shell;
     quellmark::QtClipboardService clipboard;
+    quellmark::UserKeyStore keys;
     auto* window = new quellmark::Form1(QCoreApplication::applicationDirPath(),
-                                        {messages, fileDialogs, shell, clipboard});
+                                        {messages, fileDialogs, shell, clipboard, keys});
     window->setAttribute(Qt::WA_DeleteOnClose);
     messages.setParent(window);
     fileDialogs.setParent(window);

@@ -199,19 +199,20 @@ void Form1::Command12_Click() {
 // ---- Bundle files ----------------------------------------------------------------------------
 
 void Form1::Command4_Click() {
-    openBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages);
+    openBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages, m_services.keys);
 }
 
 void Form1::Command16_Click() {
-    openBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages);
+    openBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages, m_services.keys);
 }
 
 void Form1::Command5_Click() {
-    saveBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages, *this);
+    saveBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages, *this,
+               m_services.keys);
 }
 
 void Form1::Command17_Click() {
-    saveBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages, *this);
+    saveBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages, *this, m_services.keys);
 }
 
 // ---- Opening sites and copying login details -------------------------------------------------

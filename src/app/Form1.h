@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/Services.h"
 #include "platform/controls/CommonDialog.h"
 #include "platform/controls/ListBox.h"
-#include "platform/services/Services.h"
 #include "workspace/Workspace.h"
 
 #include <QMainWindow>

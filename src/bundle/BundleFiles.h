@@ -23,12 +23,12 @@ QString bundleDialogFolder(const QString& appPath);
 // read again over unsaved work. The list changes only once the whole file has been read and, if
 // encrypted, found authentic; any failure is told and leaves the list as it was.
 void openBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
-                MessageService& messages, KeyStore& keys = userKeyStore());
+                MessageService& messages, KeyStore& keys);
 
 // "Save bundle" and "Save": writes the list, encrypted, to the chosen file. A save that fails is
 // told and leaves the old file exactly as it was; one whose file was replaced but could not be
 // confirmed on the disk says just that.
 void saveBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
-                MessageService& messages, QWidget& window, KeyStore& keys = userKeyStore());
+                MessageService& messages, QWidget& window, KeyStore& keys);
 
 } // namespace quellmark

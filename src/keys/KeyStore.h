@@ -41,7 +41,4 @@ public:
     virtual KeyResult keyForNewSaves() = 0;
 };
 
-// The store of the user running the program.
-KeyStore& userKeyStore();
-
 } // namespace quellmark

@@ -99,9 +99,4 @@ KeyResult UserKeyStore::keyForNewSaves() {
     return unexpected(KeyFailure::KeyFileRefused);
 }
 
-KeyStore& userKeyStore() {
-    static UserKeyStore store;
-    return store;
-}
-
 } // namespace quellmark

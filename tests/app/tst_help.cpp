@@ -168,7 +168,8 @@ void HelpTest::loadHelpReachesTheDesktopEscaped() {
     QVERIFY(QDir().mkpath(folder));
     writePage(folder + QStringLiteral("/index.html"));
     DesktopShellService shell;
-    Form1 form(folder, Services{fixture.messages, fixture.fileDialogs, shell, fixture.clipboard});
+    Form1 form(folder, Services{fixture.messages, fixture.fileDialogs, shell, fixture.clipboard,
+                                fixture.keys});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 

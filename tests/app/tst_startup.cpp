@@ -141,25 +141,14 @@ private slots:
     void appPathEndsInOneSeparator() {
         QFETCH(QString, folder);
         QFETCH(QString, appPath);
-        RecordingMessages messages;
-        ScriptedFileDialogs dialogs;
-        RecordingShell shell;
-        RecordingClipboard clipboard;
-        Form1 form(folder, {messages, dialogs, shell, clipboard});
-        QCOMPARE(form.AppPath(), appPath);
-        form.mnuQuit_Click();
+        FormFixture fixture;
+        QCOMPARE(fixture.openIn(folder).AppPath(), appPath);
     }
 
     void dataFilesAreFoundThroughAFolderEndingInASeparator() {
         FormFixture fixture;
         fixture.writeFile(QLatin1String(kExchangeCatalogueFile), "a\r\n");
-        RecordingMessages messages;
-        ScriptedFileDialogs dialogs;
-        RecordingShell shell;
-        RecordingClipboard clipboard;
-        Form1 form(fixture.folder() + "/", {messages, dialogs, shell, clipboard});
-        QCOMPARE(form.List1->Entries(), QStringList{"a"});
-        form.mnuQuit_Click();
+        QCOMPARE(fixture.openIn(fixture.folder() + "/").List1->Entries(), QStringList{"a"});
     }
 
     void closeRequestsAreRefused() {

@@ -3,6 +3,7 @@
 
 #include "bundle/BundleProtection.h"
 #include "keys/KeyStore.h"
+#include "keys/UserKeyStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,8 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 }
 
 QByteArray decryptedText(const QByteArray& file) {
-    const Expected<SecretBytes, DecryptError> text = decryptBundle(file, userKeyStore());
+    UserKeyStore keys;
+    const Expected<SecretBytes, DecryptError> text = decryptBundle(file, keys);
     if (!text)
         return kNotDecrypted;
     return QByteArray(reinterpret_cast<const char*>(text->data()),

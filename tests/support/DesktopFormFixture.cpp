@@ -17,7 +17,7 @@ void DesktopFormFixture::writeFile(const QString& name, const QByteArray& bytes)
 }
 
 Form1& DesktopFormFixture::open() {
-    Services services{m_folder.messages, m_folder.fileDialogs, shell, clipboard};
+    Services services{m_folder.messages, m_folder.fileDialogs, shell, clipboard, m_folder.keys};
     if (passwordLifetime)
         services.passwordLifetime = *passwordLifetime;
     m_form = std::make_unique<Form1>(m_folder.folder(), services);

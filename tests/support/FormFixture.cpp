@@ -40,8 +40,8 @@ Form1& FormFixture::open() {
 }
 
 Form1& FormFixture::openIn(const QString& programFolder) {
-    m_form =
-        std::make_unique<Form1>(programFolder, Services{messages, fileDialogs, shell, clipboard});
+    m_form = std::make_unique<Form1>(programFolder,
+                                     Services{messages, fileDialogs, shell, clipboard, keys});
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         qFatal("window not exposed");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Form1.h"
+#include "keys/UserKeyStore.h"
 #include "support/Input.h"
 #include "support/Recorders.h"
 #include "support/WorkspaceControls.h"
@@ -34,6 +35,9 @@ public:
     ScriptedFileDialogs fileDialogs;
     RecordingShell shell;
     RecordingClipboard clipboard;
+    // The user's real key store; tests keep it away from the real key through XDG test mode
+    // and a session bus of their own.
+    UserKeyStore keys;
 
 private:
     QTemporaryDir m_folder;

@@ -7,6 +7,7 @@ namespace quellmark {
 
 class ClipboardService;
 class FileDialogService;
+class KeyStore;
 class MessageService;
 class ShellService;
 
@@ -17,6 +18,8 @@ struct Services {
     FileDialogService& fileDialogs;
     ShellService& shell;
     ClipboardService& clipboard;
+    // Where bundle keys are found and kept: the keyring and the key file in the program.
+    KeyStore& keys;
     // How long a copied password stays on the clipboard.
     std::chrono::milliseconds passwordLifetime{std::chrono::seconds(30)};
 };
