@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every text the window shows can be read, in the desktop's light palette and in a dark one:
+// Every text the window shows can be read, in the desktop's palette and in a dark one:
 // measured from the pixels of the drawn window, control by control, as WCAG 2 measures contrast.
 #include "platform/services/MessageService.h"
 #include "support/Contrast.h"
@@ -25,7 +25,10 @@ using namespace quellmark::testing;
 
 namespace {
 
-enum class Look { Light, Dark };
+// The desktop's own palette (Qt's light one on the offscreen platform; a KDE colour scheme when
+// run under Qt's KDE platform theme), and KDE's Breeze Dark set on the application before the
+// window is built.
+enum class Look { Desktop, Dark };
 
 // KDE's Breeze Dark, as Qt's KDE platform theme hands it to an application: dark faces, light
 // text, and disabled text at a third of the way from the face to the text.
@@ -67,9 +70,9 @@ class ContrastTest final : public QObject {
     Q_OBJECT
 
 private:
-    QPalette m_lightPalette;
+    QPalette m_desktopPalette;
     std::unique_ptr<FormFixture> m_fixture;
-    Look m_look = Look::Light;
+    Look m_look = Look::Desktop;
 
     // The window as the desktop's palette of that look draws it: built after the palette is set,
     // as a program started on that desktop is.
@@ -77,7 +80,7 @@ private:
         if (m_fixture && m_look == look)
             return m_fixture->form();
         m_fixture.reset();
-        QApplication::setPalette(look == Look::Light ? m_lightPalette : darkDesktopPalette());
+        QApplication::setPalette(look == Look::Desktop ? m_desktopPalette : darkDesktopPalette());
         m_look = look;
         m_fixture = std::make_unique<FormFixture>();
         m_fixture->copyShippedData();
@@ -212,7 +215,14 @@ private:
     }
 
 private slots:
-    void initTestCase() { m_lightPalette = QApplication::palette(); }
+    void initTestCase() {
+        m_desktopPalette = QApplication::palette();
+        // Both kinds of palette are measured: a run under a dark desktop says so, and its
+        // desktop palette must then be dark; otherwise it is the light one.
+        const bool darkDesktop = qEnvironmentVariableIsSet("QUELLMARK_EXPECT_DARK_DESKTOP");
+        const double window = relativeLuminance(m_desktopPalette.color(QPalette::Window).rgb());
+        QVERIFY2(darkDesktop ? window < 0.1 : window > 0.5, qPrintable(QString::number(window)));
+    }
 
     // The measure is honest: it finds unreadable text unreadable and plain black on white
     // readable, so a pass below means something.
@@ -265,7 +275,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("least");
         for (const auto& [look, name] :
-             {std::pair(Look::Light, "light"), std::pair(Look::Dark, "dark")}) {
+             {std::pair(Look::Desktop, "desktop"), std::pair(Look::Dark, "dark")}) {
             for (const auto& text : texts(formIn(look))) {
                 // The grey notice may be a little lighter than the rest, as the layout asks.
                 const double least = text.first == QLatin1String("Label9") ? 3.0 : 4.5;
@@ -304,13 +314,14 @@ private slots:
     void followsTheDesktopWhileOpen() {
         QFETCH(QString, text);
         QFETCH(double, least);
-        Form1& form = formIn(Look::Light);
+        Form1& form = formIn(Look::Desktop);
         const auto all = texts(form);
         const auto found = std::find_if(all.begin(), all.end(),
                                         [&](const auto& entry) { return entry.first == text; });
         QVERIFY(found != all.end());
-        for (const Look look : {Look::Dark, Look::Light}) {
-            const QPalette desktop = look == Look::Light ? m_lightPalette : darkDesktopPalette();
+        for (const Look look : {Look::Dark, Look::Desktop}) {
+            const QPalette desktop =
+                look == Look::Desktop ? m_desktopPalette : darkDesktopPalette();
             QApplication::setPalette(desktop);
             // The change reaches the window through posted events.
             QTRY_COMPARE(form.Frame6->palette().color(QPalette::Window),
@@ -318,7 +329,7 @@ private slots:
             const Shown shown = found->second(form);
             const InkReading reading = readInk(shown.picture, shown.area, shown.covered);
             QVERIFY2(reading.contrast >= least,
-                     qPrintable((look == Look::Dark ? "dark: " : "light: ") + describe(reading)));
+                     qPrintable((look == Look::Dark ? "dark: " : "desktop: ") + describe(reading)));
         }
     }
 
