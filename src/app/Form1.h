@@ -125,10 +125,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void createControls();
     void createMenus();
+    // Fixed colours of the layout, made readable on the desktop's current palette.
+    void applyColours();
     void setTabOrder();
     void connectHandlers();
     void Form_Load();

@@ -2,10 +2,12 @@
 // The window's controls: container, caption, place, size and look of each, the menu bar and the
 // keyboard order.
 #include "app/Form1.h"
+#include "app/Readability.h"
 #include "app/Twips.h"
 #include "workspace/SiteEntry.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,19 @@ namespace {
 const QColor kBlueText(0, 0, 255);
 const QColor kGreyText(128, 128, 128);
 const QColor kLightCyanFace(192, 255, 255);
+// The light cyan face is the same on every desktop, so its text is too: dark, whatever the
+// desktop's own button text is (white on a dark desktop, which would vanish on the cyan).
+const QColor kTextOnLightCyan(0, 0, 0);
+
+// Every text reads at 4.5:1 (WCAG AA); the grey notice, a side remark, at 3:1.
+constexpr double kReadable = 4.5;
+constexpr double kNoticeReadable = 3.0;
+// Colours are chosen by their nominal contrast, but text is drawn anti-aliased: the edges of the
+// window's font blend a little into the face, and the small serif font's strokes are thinner than
+// a pixel, so that even its darkest pixels fall short of the ink by up to a quarter of the
+// contrast.
+constexpr double kEdges = 1.05;
+constexpr double kThinStrokes = 1.4;
 
 // The layout was drawn for the classic Windows fonts; these have the nearest widths on a Linux
 // desktop, so captions fit the places the layout gives them.
@@ -94,16 +110,19 @@ QLineEdit* textBox(QWidget* parent, const char* name, QRect geometry) {
     return place(new QLineEdit(parent), name, geometry);
 }
 
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
+// Only the roles given are the widget's own; the rest still follow the window, so a later change
+// of the desktop's palette reaches them.
+void setOwnColours(
+    QWidget* widget,
+    std::initializer_list<std::tuple<QPalette::ColorGroup, QPalette::ColorRole, QColor>> colours) {
+    QPalette palette;
+    for (const auto& [group, role, colour] : colours)
+        palette.setColor(group, role, colour);
     widget->setPalette(palette);
 }
 
-void setFace(QPushButton* push, const QColor& colour) {
-    QPalette palette = push->palette();
-    palette.setColor(QPalette::Button, colour);
-    push->setPalette(palette);
+void setTextColour(QWidget* widget, const QColor& colour) {
+    setOwnColours(widget, {{QPalette::All, QPalette::WindowText, colour}});
 }
 
 // The password boxes show one '*' per character, whatever the desktop style's own mask is.
@@ -277,13 +296,9 @@ void Form1::createControls() {
         widget->setFont(smallFont());
     for (QLabel* caption : {Label13, Label6})
         caption->setFont(largeFont());
-    for (QLabel* caption : {Label13, Label12, Label6, Label7, Label22})
-        setTextColour(caption, kBlueText);
-    setTextColour(Label9, kGreyText);
     for (QLabel* caption : {Label14, Label12, Label9, Label1, Label2, Label7, Label8, Label22})
         centre(caption);
-    for (QPushButton* push : {Command10, Command11})
-        setFace(push, kLightCyanFace);
+    applyColours();
 
     auto* asterisks = new AsteriskPasswordStyle;
     asterisks->setParent(this);
@@ -306,6 +321,47 @@ void Form1::createControls() {
     Command8->setAccessibleName(QStringLiteral("Copy password"));
     Command13->setAccessibleName(QStringLiteral("Copy username"));
     Command14->setAccessibleName(QStringLiteral("Copy password"));
+}
+
+void Form1::applyColours() {
+    // The layout's blue and grey stay where they read on the desktop's window colour; on a dark
+    // desktop they become a lighter shade of themselves rather than forcing a light window on it.
+    const QPalette window = palette();
+    const QColor face = window.color(QPalette::Window);
+    for (QLabel* caption : {Label6, Label13})
+        setTextColour(caption, readableAgainst(kBlueText, face, kReadable * kEdges));
+    for (QLabel* caption : {Label7, Label12, Label22})
+        setTextColour(caption, readableAgainst(kBlueText, face, kReadable * kThinStrokes));
+    setTextColour(Label9, readableAgainst(kGreyText, face, kNoticeReadable * kThinStrokes));
+
+    for (QPushButton* push : {Command10, Command11})
+        setOwnColours(push, {{QPalette::All, QPalette::Button, kLightCyanFace},
+                             {QPalette::All, QPalette::ButtonText, kTextOnLightCyan}});
+
+    // The disclaimer stays disabled and greyed, in a grey that can still be read.
+    const QColor greyed = window.color(QPalette::Disabled, QPalette::Text);
+    const QColor greyedGround = window.color(QPalette::Disabled, QPalette::Base);
+    setOwnColours(Text3, {{QPalette::Disabled, QPalette::Text,
+                           readableAgainst(greyed, greyedGround, kReadable * kThinStrokes)}});
+
+    // A selected row keeps the desktop's selection colour where its text reads on it, and a
+    // deeper or paler shade of it where not.
+    for (ListBox* list : {List1, List2, List4}) {
+        QPalette rows;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            rows.setColor(group, QPalette::Highlight,
+                          readableAgainst(window.color(group, QPalette::Highlight),
+                                          window.color(group, QPalette::HighlightedText),
+                                          kReadable * kEdges));
+        list->setPalette(rows);
+    }
+}
+
+void Form1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The desktop switched between light and dark while the program runs.
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
 }
 
 void Form1::createMenus() {

@@ -167,9 +167,19 @@ private slots:
         for (QLabel* blue :
              {m_form->Label13, m_form->Label12, m_form->Label6, m_form->Label7, m_form->Label22})
             QCOMPARE(blue->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-        QCOMPARE(m_form->Label9->palette().color(QPalette::WindowText), QColor(128, 128, 128));
-        for (QPushButton* cyan : {m_form->Command10, m_form->Command11})
-            QCOMPARE(cyan->palette().color(QPalette::Button), QColor(192, 255, 255));
+        // The grey notice is a neutral grey, a shade darker than the classic 128 so that its
+        // small font still reads on the light window (tst_contrast measures it).
+        const QColor grey = m_form->Label9->palette().color(QPalette::WindowText);
+        QVERIFY2(grey.red() == grey.green() && grey.green() == grey.blue() && grey.red() <= 128 &&
+                     grey.red() >= 96,
+                 qPrintable(grey.name()));
+        // The light cyan face is fixed, and so is the dark text that goes with it.
+        for (QPushButton* cyan : {m_form->Command10, m_form->Command11}) {
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+                QCOMPARE(cyan->palette().color(group, QPalette::Button), QColor(192, 255, 255));
+                QCOMPARE(cyan->palette().color(group, QPalette::ButtonText), QColor(0, 0, 0));
+            }
+        }
         for (QLabel* centred : {m_form->Label14, m_form->Label12, m_form->Label9, m_form->Label1,
                                 m_form->Label2, m_form->Label7, m_form->Label8, m_form->Label22})
             QVERIFY(centred->alignment() & Qt::AlignHCenter);

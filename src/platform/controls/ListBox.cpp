@@ -2,8 +2,39 @@
 #include "platform/controls/ListBox.h"
 
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QResizeEvent>
+#include <functional>
 
 namespace quellmark {
+
+namespace {
+
+// A see-through layer over the whole list that draws the list's frame once more, above the rows.
+// At a fractional scale factor (1.5) the desktop style draws the frame's one-pixel bottom line
+// half a pixel up, where the row area's edge, rounded outwards, then paints over it; drawn above
+// the rows it stays whole. Clicks, wheel and focus go through to the list beneath.
+class FrameOnTop final : public QWidget {
+public:
+    FrameOnTop(QWidget* parent, std::function<void(QPainter*)> draw)
+        : QWidget(parent)
+        , m_draw(std::move(draw)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_draw(&painter);
+    }
+
+private:
+    std::function<void(QPainter*)> m_draw;
+};
+
+} // namespace
 
 ListBox::ListBox(QWidget* parent)
     : QListView(parent)
@@ -18,6 +49,13 @@ ListBox::ListBox(QWidget* parent)
     // painted row a second text layout.
     setTextElideMode(Qt::ElideNone);
     connect(this, &QListView::doubleClicked, this, [this](const QModelIndex&) { emit DblClick(); });
+    m_frameOnTop = new FrameOnTop(this, [this](QPainter* painter) { drawFrame(painter); });
+}
+
+void ListBox::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    m_frameOnTop->setGeometry(rect());
+    m_frameOnTop->raise();
 }
 
 int ListBox::ListCount() const {

@@ -44,9 +44,11 @@ signals:
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     ListModel* m_model;
+    QWidget* m_frameOnTop;
 };
 
 } // namespace quellmark
