@@ -19,17 +19,10 @@ const QString kJoinPrompt = QStringLiteral("Please highlight entry then click 'J
 const QString kEarlierUser = QStringLiteral("earlier user");
 const QString kEarlierPass = QStringLiteral("earlier pass");
 
-// The controls one double-click works on.
-struct BundleSide {
-    ListBox* bundle;
-    QLineEdit* username;
-    QLineEdit* password;
-};
-
 // Builds the window with the given bundle entries and referral lines in one workspace; the other
 // workspace's referral list holds a link for every site, so a lookup in the wrong list shows.
-BundleSide openWithBundle(FormFixture& fixture, const QString& workspace,
-                          const QStringList& entries, const QStringList& referrals) {
+WorkspaceControls openWithBundle(FormFixture& fixture, const QString& workspace,
+                                 const QStringList& entries, const QStringList& referrals) {
     const bool cash = workspace == QLatin1String("cash");
     QStringList otherReferrals;
     for (const QString& entry : entries)
@@ -42,14 +35,11 @@ BundleSide openWithBundle(FormFixture& fixture, const QString& workspace,
         fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(entries));
 
     Form1& form = fixture.open();
-    if (cash) {
-        // The cash panel starts hidden; the user shows it before using its list.
-        form.Frame1->show();
-        return BundleSide{form.List4, form.Text4, form.Text5};
-    }
-    // The bundle list starts empty; its entries come from the assembly and bundle handlers.
-    form.List2->AddItems(entries);
-    return BundleSide{form.List2, form.Text1, form.Text2};
+    // The exchange bundle list starts empty; its entries come from the assembly and bundle
+    // handlers.
+    if (!cash)
+        form.List2->AddItems(entries);
+    return showWorkspace(form, cash ? WorkspaceId::Cash : WorkspaceId::Exchange);
 }
 
 } // namespace
@@ -130,7 +120,7 @@ void OpeningSitesTest::doubleClick() {
     QFETCH(QString, password);
 
     FormFixture fixture;
-    const BundleSide side =
+    const WorkspaceControls side =
         openWithBundle(fixture, workspace, {QStringLiteral("http://www.first.example.com/"), entry},
                        {"http://www.click.example.net/?ref=q", "http://WWW.SURF.example.com/?ref=q",
                         "http://www.surf.example.com/?ref=second"});
@@ -148,7 +138,7 @@ void OpeningSitesTest::doubleClick() {
 
 void OpeningSitesTest::boxesAreOverwrittenFieldByField() {
     FormFixture fixture;
-    const BundleSide side =
+    const WorkspaceControls side =
         openWithBundle(fixture, QStringLiteral("exchange"),
                        {"http://a.example.com/¬ua¬pa", "http://b.example.com/¬ub",
                         "http://c.example.com/¬¬pc", "http://d.example.com/"},
@@ -174,7 +164,7 @@ void OpeningSitesTest::boxesAreOverwrittenFieldByField() {
 // double-click, so the handler must see it.
 void OpeningSitesTest::doubleClickRunsWaitingEventsFirst() {
     FormFixture fixture;
-    const BundleSide side =
+    const WorkspaceControls side =
         openWithBundle(fixture, QStringLiteral("exchange"),
                        {"http://first.example.com/", "http://second.example.com/"}, {});
     selectRow(side.bundle, 0);
@@ -190,7 +180,7 @@ void OpeningSitesTest::doubleClickRunsWaitingEventsFirst() {
 void OpeningSitesTest::doubleClickWithNothingSelectedDoesNothing() {
     for (const QString& workspace : {QStringLiteral("exchange"), QStringLiteral("cash")}) {
         FormFixture fixture;
-        const BundleSide side =
+        const WorkspaceControls side =
             openWithBundle(fixture, workspace, {"http://first.example.com/"}, {});
         typeInto(side.username, kEarlierUser);
         typeInto(side.password, kEarlierPass);

@@ -22,19 +22,6 @@ const QString kNoPassword = QStringLiteral("No password!");
 const QString kDetailsAdded = QStringLiteral("Details added!");
 const QString kSeparatorRefused = QStringLiteral("Username and password cannot contain '¬'!");
 
-struct DetailsControls {
-    ListBox* bundle;
-    QLineEdit* username;
-    QLineEdit* password;
-    QPushButton* add;
-};
-
-DetailsControls controls(Form1& form, WorkspaceId side) {
-    if (side == WorkspaceId::Exchange)
-        return {form.List2, form.Text1, form.Text2, form.Command3};
-    return {form.List4, form.Text4, form.Text5, form.Command12};
-}
-
 // Both workspaces hold entries of their own; the exchange bundle is filled as an opened bundle
 // file fills it, the cash list from its catalogue file. The cash workspace is brought in front
 // only when it is the one under test, so the exchange controls stay within reach otherwise.
@@ -57,7 +44,7 @@ struct Snapshot {
     QString username;
     QString password;
 
-    static Snapshot of(const DetailsControls& c) {
+    static Snapshot of(const WorkspaceControls& c) {
         return {c.bundle->Entries(), firstSelectedIndex(*c.bundle), c.username->text(),
                 c.password->text()};
     }
@@ -162,7 +149,7 @@ void DetailsEditorTest::addDetails() {
 
     FormFixture fixture;
     Form1& form = openWith(fixture, side, before);
-    const DetailsControls c = controls(form, side);
+    const WorkspaceControls c = controlsOf(form, side);
     QCOMPARE(c.bundle->Entries(), before);
     if (clicked >= 0)
         selectRow(c.bundle, clicked);
@@ -171,7 +158,7 @@ void DetailsEditorTest::addDetails() {
     QCOMPARE(c.username->text(), username);
     QCOMPARE(c.password->text(), password);
 
-    click(c.add);
+    click(c.addDetails);
 
     QCOMPARE(c.bundle->Entries(), after);
     QCOMPARE(fixture.messages.shown, messages);
@@ -224,13 +211,13 @@ void DetailsEditorTest::workspacesLeaveEachOtherAlone() {
                                        QStringLiteral("http://other2.example.com/")});
     FormFixture fixture;
     Form1& form = openWith(fixture, otherSide, other, own);
-    const DetailsControls theirs = controls(form, otherSide);
+    const WorkspaceControls theirs = controlsOf(form, otherSide);
     selectRow(theirs.bundle, 1);
     typeInto(theirs.username, QStringLiteral("theirUser"));
     typeInto(theirs.password, QStringLiteral("theirPass"));
     // Now bring the workspace under test within reach.
     click(side == WorkspaceId::Cash ? form.Command10 : form.Command11);
-    const DetailsControls mine = controls(form, side);
+    const WorkspaceControls mine = controlsOf(form, side);
     selectRow(mine.bundle, 0);
     if (ownBoxesFilled) {
         typeInto(mine.username, QStringLiteral("me"));
@@ -238,7 +225,7 @@ void DetailsEditorTest::workspacesLeaveEachOtherAlone() {
     }
     const Snapshot before = Snapshot::of(theirs);
 
-    click(mine.add);
+    click(mine.addDetails);
 
     QCOMPARE(fixture.messages.shown, messages);
     QVERIFY(Snapshot::of(theirs) == before);
@@ -257,12 +244,12 @@ void DetailsEditorTest::listShowsPasswordMasked() {
     QFETCH(WorkspaceId, side);
     FormFixture fixture;
     Form1& form = openWith(fixture, side, {QStringLiteral("http://s.example.com/")});
-    const DetailsControls c = controls(form, side);
+    const WorkspaceControls c = controlsOf(form, side);
     selectRow(c.bundle, 0);
     typeInto(c.username, QStringLiteral("user"));
     typeInto(c.password, QStringLiteral("pw"));
 
-    click(c.add);
+    click(c.addDetails);
 
     const QString full = entry(QStringLiteral("http://s.example.com/|user|pw"));
     const QModelIndex row = c.bundle->model()->index(0, 0);
