@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QLineEdit;
@@ -38,6 +40,9 @@ public:
     ScriptedFileDialogs fileDialogs;
     RecordingShell shell;
     RecordingClipboard clipboard;
+    // How long a copied password stays, for windows opened from now on; the program's own
+    // lifetime when empty.
+    std::optional<std::chrono::milliseconds> passwordLifetime;
 
 private:
     QTemporaryDir m_folder;
