@@ -14,7 +14,10 @@ build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
 # Tests and CI: offscreen and Xvfb runs, screenshots, style check, benchmarks, fuzzing, the desktop
 # file and AppStream validators, and a Secret Service to test the keyring against.
 test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libclang-rt-14-dev
-               desktop-file-utils appstream dpkg-dev x11-utils util-linux dbus dbus-x11 gnome-keyring)
+               desktop-file-utils appstream dpkg-dev x11-utils util-linux dbus dbus-x11 gnome-keyring
+               # GNOME's compositor, headless, for the clipboard under Wayland: the program runs
+               # natively on it and wl-paste reads what it offers.
+               mutter qt6-wayland wl-clipboard)
 
 packages=("${build_packages[@]}")
 if [ "${1:-}" = "--with-tests" ]; then
