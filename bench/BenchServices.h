@@ -57,6 +57,7 @@ public:
     QByteArray SetSecretText(const QString&) override { return {}; }
     bool HoldsSecretText(const QByteArray&) const override { return false; }
     void WithholdSecretText(const QByteArray&) override {}
+    void WaitForClear() override {}
     bool ClearNeedsFreshInput() const override { return false; }
 };
 

@@ -3,7 +3,6 @@
 
 #include "platform/services/ClipboardService.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -71,15 +70,8 @@ bool PasswordClipboard::clearIfStillHeld() {
 }
 
 void PasswordClipboard::clearForQuit() {
-    if (!clearIfStillHeld())
-        return;
-    // Qt's Wayland client sends its requests when the event loop is about to wait, and the
-    // program ends without waiting again: the clear would die unsent, and the desktop would take
-    // the copy's end for its loss and offer its own snapshot of the text. One pass of a loop
-    // that may wait sends it; input waits for the window's own loop.
-    QEventLoop send;
-    QTimer::singleShot(0, &send, &QEventLoop::quit);
-    send.exec(QEventLoop::ExcludeUserInputEvents);
+    if (clearIfStillHeld())
+        m_clipboard.WaitForClear();
 }
 
 void PasswordClipboard::expire() {

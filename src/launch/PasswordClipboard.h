@@ -37,8 +37,6 @@ public:
     bool clearIfStillHeld();
     // The same when the program is about to end: the clear reaches the desktop before it does.
     void clearForQuit();
-    // True while an expired copy waits, handing out nothing, for a moment when its clear takes.
-    bool clearPending() const { return m_clearPending; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -79,6 +79,7 @@ public:
         if (m_secret == token)
             calls << QStringLiteral("withhold");
     }
+    void WaitForClear() override {}
     bool ClearNeedsFreshInput() const override { return clearNeedsFreshInput; }
     QStringList calls;
     // As on GNOME under Wayland.

@@ -2,9 +2,11 @@
 #include "platform/services/ClipboardService.h"
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <array>
 
 namespace quellmark {
@@ -17,6 +19,9 @@ const QByteArray kSecret = QByteArrayLiteral("secret");
 // Our own entry beside the mark: the copy's token, which says "this very copy" and nothing about
 // the text.
 const QString kCopyToken = QStringLiteral("application/x-quellmark-copy-token");
+// How long Quit waits at most for the compositor's answer to a clear; it comes in milliseconds
+// unless the compositor refused the clear, when no answer comes.
+constexpr std::chrono::milliseconds kClearAnswerLimit{2000};
 
 QByteArray newToken() {
     std::array<quint32, 4> words{};
@@ -100,6 +105,28 @@ void QtClipboardService::WithholdSecretText(const QByteArray& token) {
     auto* ours = static_cast<SecretMimeData*>(m_secret.data());
     if (ours->token() == token)
         ours->withhold();
+}
+
+void QtClipboardService::WaitForClear() {
+    QEventLoop wait;
+    if (ClearNeedsFreshInput()) {
+        // A Wayland compositor that finds a client gone drops what it had not read from it yet,
+        // and the program would end with its clear unread: mutter would take the copy for lost
+        // and offer its snapshot. It answers a clear by telling the focused window that the
+        // clipboard is empty; Qt shows our own copy until then.
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QObject::connect(clipboard, &QClipboard::dataChanged, &wait, [&] {
+            const QMimeData* held = clipboard->mimeData();
+            if (!held || held->formats().isEmpty())
+                wait.quit();
+        });
+        QTimer::singleShot(kClearAnswerLimit, &wait, &QEventLoop::quit);
+    } else {
+        // Qt sends what waits for the window system when its event loop is about to wait; one
+        // pass of a loop that may wait sends it.
+        QTimer::singleShot(0, &wait, &QEventLoop::quit);
+    }
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool QtClipboardService::ClearNeedsFreshInput() const {

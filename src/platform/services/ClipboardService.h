@@ -23,6 +23,8 @@ public:
     // The held copy, if it is this one, stays on offer but hands out nothing from now on, and
     // the program no longer holds its text.
     virtual void WithholdSecretText(const QByteArray& token) = 0;
+    // For a program about to end: waits, briefly, until the desktop has taken the last Clear.
+    virtual void WaitForClear() = 0;
     // True where the desktop may refuse a clear from a window that is not active or has had no
     // input since the copy (GNOME on Wayland), and takes a refused clear as the copy's end,
     // offering a snapshot of its text in its place.
@@ -38,6 +40,7 @@ public:
     QByteArray SetSecretText(const QString& text) override;
     bool HoldsSecretText(const QByteArray& token) const override;
     void WithholdSecretText(const QByteArray& token) override;
+    void WaitForClear() override;
     bool ClearNeedsFreshInput() const override;
 
 private:
