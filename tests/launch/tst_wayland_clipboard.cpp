@@ -227,6 +227,12 @@ public:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         environment.insert(QStringLiteral("QT_WAYLAND_DISABLE_WINDOWDECORATION"),
                            QStringLiteral("1"));
+        // Qt's Wayland plugin leaves its clipboard and display objects to the end of the
+        // process; the program's own code is checked for leaks by the offscreen tests.
+        if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                   QStringLiteral(":detect_leaks=0"));
         return environment;
     }
 

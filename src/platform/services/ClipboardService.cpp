@@ -43,6 +43,9 @@ public:
     void withhold() {
         m_withheld = true;
         m_text = QString();
+        // Whatever the platform stored beside our own answers (Qt's Wayland client adds a UTF-8
+        // twin of the text) goes too.
+        clear();
     }
 
     QStringList formats() const override { return {kPlainText, kPasswordManagerHint, kCopyToken}; }
@@ -115,7 +118,7 @@ void QtClipboardService::WaitForClear() {
         // and offer its snapshot. It answers a clear by telling the focused window that the
         // clipboard is empty; Qt shows our own copy until then.
         QClipboard* clipboard = QGuiApplication::clipboard();
-        QObject::connect(clipboard, &QClipboard::dataChanged, &wait, [&] {
+        QObject::connect(clipboard, &QClipboard::dataChanged, &wait, [clipboard, &wait] {
             const QMimeData* held = clipboard->mimeData();
             if (!held || held->formats().isEmpty())
                 wait.quit();
