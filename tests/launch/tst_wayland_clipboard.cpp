@@ -336,7 +336,8 @@ private:
     // The window, active, its password just copied by a Space on its "c" button.
     Client& startAndCopy();
     Client& startReader();
-    // Reads until the clipboard holds nothing, or the limit passes; never the password.
+    // Reads until the clipboard holds nothing; false if the limit passes first or the password
+    // shows up on the way.
     bool waitForEmptyClipboard();
     // Types into the window until it answers with `answer`: a key sent while the desktop is
     // still handing the focus back from wl-paste reaches nobody.
@@ -394,12 +395,14 @@ Client& WaylandClipboardTest::startReader() {
 }
 
 bool WaylandClipboardTest::waitForEmptyClipboard() {
-    return waitUntil([&] {
-        const Offer offer = m_desktop->paste();
-        if (offer.text.contains(kPassword))
-            qFatal("the password is on offer: %s", describe(offer).constData());
-        return offer.formats.isEmpty();
+    Offer offer;
+    const bool emptied = waitUntil([&] {
+        offer = m_desktop->paste();
+        return offer.formats.isEmpty() || offer.text.contains(kPassword);
     });
+    if (!emptied || !offer.formats.isEmpty())
+        qWarning("still on the clipboard: %s", describe(offer).constData());
+    return emptied && offer.formats.isEmpty();
 }
 
 bool WaylandClipboardTest::typeIntoProbe(const std::function<bool()>& type,
