@@ -55,8 +55,11 @@ class NoClipboard final : public ClipboardService {
 public:
     void Clear() override {}
     void SetText(const QString&) override {}
-    void SetSecretText(const QString&) override {}
-    bool HoldsSecretText(const QString&) const override { return false; }
+    QByteArray SetSecretText(const QString&) override { return {}; }
+    bool HoldsSecretText(const QByteArray&) const override { return false; }
+    void WithholdSecretText(const QByteArray&) override {}
+    void WaitForClear() override {}
+    bool ClearNeedsFreshInput() const override { return false; }
 };
 
 struct SilentServices {

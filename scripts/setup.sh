@@ -16,7 +16,10 @@ build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
 # serve it the desktop's unlock prompter that the tests answer.
 test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libclang-rt-14-dev
                desktop-file-utils appstream x11-utils util-linux dbus dbus-x11 gnome-keyring
-               man-db libgcr-3-dev)
+               man-db libgcr-3-dev
+               # GNOME's compositor, headless, for the clipboard under Wayland: the program runs
+               # natively on it and wl-paste reads what it offers.
+               mutter qt6-wayland wl-clipboard)
 
 # The Debian package: dpkg-buildflags for the distribution's hardening, dpkg-shlibdeps for its
 # dependencies; lintian checks it as Debian would.

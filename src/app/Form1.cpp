@@ -117,7 +117,7 @@ void Form1::DisableCloseButton(QWidget& window) {
 
 void Form1::mnuQuit_Click() {
     // A password copied a moment ago would otherwise outlive the program on the clipboard.
-    m_passwordClipboard->clearIfStillHeld();
+    m_passwordClipboard->clearForQuit();
     m_unloading = true;
     close();
 }

@@ -21,6 +21,8 @@ namespace {
 const QString kCopied = QStringLiteral("Added to clipboard!");
 
 const QString kHint = QStringLiteral("x-kde-passwordManagerHint");
+const QString kToken = QStringLiteral("application/x-quellmark-copy-token");
+const QStringList kSecretFormats = {QStringLiteral("text/plain"), kHint, kToken};
 
 struct CopyButton {
     QPushButton* button;
@@ -69,6 +71,9 @@ private slots:
     void copy();
     void passwordLeaves_data();
     void passwordLeaves();
+    void everyCopyHasItsOwnToken();
+    void clearWaitsForInputWhereTheDesktopAsks_data();
+    void clearWaitsForInputWhereTheDesktopAsks();
     void usernameThenPasswordLeavesOnlyThePassword();
     void everyPressEmptiesFirstAndReports();
 };
@@ -106,9 +111,10 @@ void ClipboardCopyTest::copy() {
     QCOMPARE(QGuiApplication::clipboard()->text(), typed);
     QVERIFY(!held->hasHtml());
     if (copy.password) {
-        // Marked for clipboard managers, and on its way out again.
-        QCOMPARE(held->formats(), QStringList({QStringLiteral("text/plain"), kHint}));
+        // Marked for clipboard managers, told apart by a random token, and on its way out again.
+        QCOMPARE(held->formats(), kSecretFormats);
         QCOMPARE(held->data(kHint), QByteArray("secret"));
+        QCOMPARE(held->data(kToken).size(), 32);
         QVERIFY(expiry(form)->isActive());
         QCOMPARE(expiry(form)->intervalAsDuration(), std::chrono::seconds(30));
     } else {
@@ -123,9 +129,10 @@ void ClipboardCopyTest::copy() {
 // program quits, but only while the clipboard still holds that copy.
 void ClipboardCopyTest::passwordLeaves_data() {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("after"); // "" | "username" | "other program" | "same text"
-    QTest::addColumn<bool>("quit");     // else the password's time runs out
-    QTest::addColumn<QString>("kept");  // what the clipboard holds at the end; empty: nothing
+    // "" | "username" | "other program" | "same text" | "another secret"
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("quit");    // else the password's time runs out
+    QTest::addColumn<QString>("kept"); // what the clipboard holds at the end; empty: nothing
 
     for (const char* button : {"Command8", "Command14"}) {
         const QString b = QString::fromLatin1(button);
@@ -139,6 +146,9 @@ void ClipboardCopyTest::passwordLeaves_data() {
             // Unmarked, so it is the user's own copy even though the text is the same.
             QTest::addRow("%s, %s: same text copied by another program", button, when)
                 << b << "same text" << quit << "s3cret";
+            // Marked too, as another window of the program marks it, but not this copy.
+            QTest::addRow("%s, %s: same text marked secret by another copy", button, when)
+                << b << "another secret" << quit << "s3cret";
         }
     }
 }
@@ -169,6 +179,13 @@ void ClipboardCopyTest::passwordLeaves() {
         clipboard->setText(QStringLiteral("theirs"));
     else if (after == QLatin1String("same text"))
         clipboard->setText(QStringLiteral("s3cret"));
+    else if (after == QLatin1String("another secret")) {
+        auto* other = new QMimeData;
+        other->setText(QStringLiteral("s3cret"));
+        other->setData(kHint, "secret");
+        other->setData(kToken, QByteArray(32, 'a'));
+        clipboard->setMimeData(other);
+    }
 
     if (quit)
         form.mnuQuit_Click();
@@ -179,6 +196,78 @@ void ClipboardCopyTest::passwordLeaves() {
     QCOMPARE(clipboard->text(), kept);
     if (kept.isEmpty())
         QVERIFY(!clipboard->mimeData() || clipboard->mimeData()->formats().isEmpty());
+}
+
+// The token tells this copy from any other, also of the same password, and says nothing of it.
+void ClipboardCopyTest::everyCopyHasItsOwnToken() {
+    DesktopFormFixture fixture;
+    Form1& form = fixture.open();
+    typeInto(form.Text2, QStringLiteral("s3cret"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    click(form.Command8);
+    const QByteArray first = clipboard->mimeData()->data(kToken);
+    click(form.Command8);
+    const QByteArray second = clipboard->mimeData()->data(kToken);
+
+    QCOMPARE(first.size(), 32);
+    QVERIFY(first != second);
+    QVERIFY(!first.contains("s3cret") && !first.contains(QByteArray("s3cret").toHex()));
+}
+
+// Where the desktop refuses a clear from a window that has had no input since the copy (GNOME on
+// Wayland), the expired copy is withheld and cleared at the next key or button press, or at
+// Quit. The window is the active one throughout.
+void ClipboardCopyTest::clearWaitsForInputWhereTheDesktopAsks_data() {
+    QTest::addColumn<QString>("before"); // input between the copy and its expiry: none|key|click
+    QTest::addColumn<QString>("after");  // what comes once the copy is withheld: key|click|quit
+    QTest::addColumn<QStringList>("atExpiry");
+
+    const QStringList clear{QStringLiteral("clear")};
+    const QStringList withhold{QStringLiteral("withhold")};
+    QTest::newRow("no input, then a key") << "none"
+                                          << "key" << withhold;
+    QTest::newRow("no input, then a click") << "none"
+                                            << "click" << withhold;
+    QTest::newRow("no input, then Quit") << "none"
+                                         << "quit" << withhold;
+    QTest::newRow("a key since the copy") << "key"
+                                          << "" << clear;
+    QTest::newRow("a click since the copy") << "click"
+                                            << "" << clear;
+}
+
+void ClipboardCopyTest::clearWaitsForInputWhereTheDesktopAsks() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QStringList, atExpiry);
+
+    FormFixture fixture;
+    fixture.clipboard.clearNeedsFreshInput = true;
+    fixture.passwordLifetime = std::chrono::milliseconds(50);
+    Form1& form = fixture.open();
+    QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    typeInto(form.Text2, QStringLiteral("s3cret"));
+    const auto input = [&](const QString& kind) {
+        if (kind == QLatin1String("key"))
+            QTest::keyClick(form.Text1, Qt::Key_Shift);
+        else if (kind == QLatin1String("click"))
+            QTest::mouseClick(form.Text1, Qt::LeftButton);
+        else if (kind == QLatin1String("quit"))
+            form.mnuQuit_Click();
+    };
+    const QStringList copied{QStringLiteral("clear"), QStringLiteral("secret:s3cret")};
+
+    click(form.Command8);
+    QCOMPARE(fixture.clipboard.calls, copied);
+    input(before);
+    QTRY_VERIFY(!expiry(form)->isActive());
+    QCOMPARE(fixture.clipboard.calls, copied + atExpiry);
+    if (after.isEmpty())
+        return;
+
+    input(after);
+    QCOMPARE(fixture.clipboard.calls, copied + atExpiry + QStringList{QStringLiteral("clear")});
 }
 
 void ClipboardCopyTest::usernameThenPasswordLeavesOnlyThePassword() {
@@ -192,8 +281,7 @@ void ClipboardCopyTest::usernameThenPasswordLeavesOnlyThePassword() {
     click(form.Command8);
 
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
-    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(),
-             QStringList({QStringLiteral("text/plain"), kHint}));
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), kSecretFormats);
     QCOMPARE(fixture.messages().shown, QStringList({kCopied, kCopied}));
 }
 

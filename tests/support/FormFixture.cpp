@@ -40,8 +40,10 @@ Form1& FormFixture::open() {
 }
 
 Form1& FormFixture::openIn(const QString& programFolder) {
-    m_form = std::make_unique<Form1>(programFolder,
-                                     Services{messages, fileDialogs, shell, clipboard, keys});
+    Services services{messages, fileDialogs, shell, clipboard, keys};
+    if (passwordLifetime)
+        services.passwordLifetime = *passwordLifetime;
+    m_form = std::make_unique<Form1>(programFolder, services);
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         qFatal("window not exposed");

@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace quellmark::testing {
 
@@ -38,6 +40,9 @@ public:
     // The user's real key store; tests keep it away from the real key through XDG test mode
     // and a session bus of their own.
     UserKeyStore keys;
+    // How long a copied password stays, for windows opened from now on; the program's own
+    // lifetime when empty.
+    std::optional<std::chrono::milliseconds> passwordLifetime;
 
 private:
     QTemporaryDir m_folder;

@@ -61,8 +61,8 @@ public:
     bool localFileOpens = true;
 };
 
-// Records the clipboard calls in order ("clear", "set:<text>", "secret:<text>") and holds what the
-// last of them left.
+// Records the clipboard calls in order ("clear", "set:<text>", "secret:<text>", "withhold") and
+// holds what the last of them left. Each secret copy gets the next token of a count.
 class RecordingClipboard final : public ClipboardService {
 public:
     void Clear() override {
@@ -73,15 +73,25 @@ public:
         calls << QStringLiteral("set:") + text;
         m_secret.reset();
     }
-    void SetSecretText(const QString& text) override {
+    QByteArray SetSecretText(const QString& text) override {
         calls << QStringLiteral("secret:") + text;
-        m_secret = text;
+        m_secret = QByteArray::number(++m_copies);
+        return *m_secret;
     }
-    bool HoldsSecretText(const QString& text) const override { return m_secret == text; }
+    bool HoldsSecretText(const QByteArray& token) const override { return m_secret == token; }
+    void WithholdSecretText(const QByteArray& token) override {
+        if (m_secret == token)
+            calls << QStringLiteral("withhold");
+    }
+    void WaitForClear() override {}
+    bool ClearNeedsFreshInput() const override { return clearNeedsFreshInput; }
     QStringList calls;
+    // As on GNOME under Wayland.
+    bool clearNeedsFreshInput = false;
 
 private:
-    std::optional<QString> m_secret;
+    std::optional<QByteArray> m_secret;
+    int m_copies = 0;
 };
 
 } // namespace quellmark::testing

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real window with the program's own clipboard, run natively on a compositor for the
+// clipboard tests. Its password box holds "s3cret" and the password's "c" button has the focus,
+// so a Space pressed through the compositor copies it; Ctrl+Q chooses Quit. It reports on stdout
+// what the test waits for ("ready", "active", "inactive", "key" for each key pressed in it,
+// "message: ...", "expired", "quit") and takes "expire" on stdin: the password's time runs out
+// now.
+#include "app/Form1.h"
+#include "platform/services/ClipboardService.h"
+#include "support/Recorders.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace quellmark;
+
+namespace {
+
+void say(const QByteArray& line) {
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class PrintingMessages final : public MessageService {
+public:
+    void MsgBox(const QString& prompt) override { say("message: " + prompt.toUtf8()); }
+};
+
+class KeyReporter final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A key passes through the filter once for each object on its way; the window is first.
+        if (event->type() == QEvent::KeyPress && event->spontaneous() && watched->isWindowType())
+            say("key");
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    PrintingMessages messages;
+    testing::ScriptedFileDialogs fileDialogs;
+    testing::RecordingShell shell;
+    QtClipboardService clipboard;
+    // Long enough never to run out by itself: the test says when.
+    Form1 form(folder.path(), {messages, fileDialogs, shell, clipboard, std::chrono::hours(1)});
+    form.mnuQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    form.Text2->setText(QStringLiteral("s3cret"));
+
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged,
+                     [](Qt::ApplicationState state) {
+                         say(state == Qt::ApplicationActive ? "active" : "inactive");
+                     });
+    auto* expiry = form.findChild<QTimer*>(QStringLiteral("passwordExpiry"));
+    const auto lifetime = expiry->intervalAsDuration();
+    // Runs after the program's own handler, which connected first.
+    QObject::connect(expiry, &QTimer::timeout, [expiry, lifetime] {
+        expiry->setInterval(lifetime);
+        say("expired");
+    });
+    QByteArray pending;
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        char chunk[256];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0) {
+            commands.setEnabled(false);
+            return;
+        }
+        pending.append(chunk, got);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            if (line == "expire" && expiry->isActive())
+                expiry->start(0);
+        }
+    });
+
+    KeyReporter keys;
+    app.installEventFilter(&keys);
+
+    form.show();
+    form.Command8->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, [] { say("ready"); });
+    const int status = QApplication::exec();
+    say("quit");
+    return status;
+}
