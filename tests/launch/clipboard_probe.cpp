@@ -6,6 +6,7 @@
 // "message: ...", "expired", "quit") and takes "expire" on stdin: the password's time runs out
 // now.
 #include "app/Form1.h"
+#include "keys/UserKeyStore.h"
 #include "platform/services/ClipboardService.h"
 #include "support/Recorders.h"
 
@@ -53,8 +54,10 @@ int main(int argc, char* argv[]) {
     testing::ScriptedFileDialogs fileDialogs;
     testing::RecordingShell shell;
     QtClipboardService clipboard;
+    UserKeyStore keyStore;
     // Long enough never to run out by itself: the test says when.
-    Form1 form(folder.path(), {messages, fileDialogs, shell, clipboard, std::chrono::hours(1)});
+    Form1 form(folder.path(),
+               {messages, fileDialogs, shell, clipboard, keyStore, std::chrono::hours(1)});
     form.mnuQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     form.Text2->setText(QStringLiteral("s3cret"));
 
