@@ -30,17 +30,15 @@ struct CopyButton {
     bool password;
 };
 
+// The copy button of that name, with the box it copies, brought on screen as a user would.
 CopyButton copyButton(Form1& form, const QString& name) {
-    // The cash panel starts hidden; the user shows it before using its buttons.
-    form.Frame1->show();
-    if (name == QLatin1String("Command7"))
-        return {form.Command7, form.Text1, false};
-    if (name == QLatin1String("Command8"))
-        return {form.Command8, form.Text2, true};
-    if (name == QLatin1String("Command13"))
-        return {form.Command13, form.Text4, false};
-    if (name == QLatin1String("Command14"))
-        return {form.Command14, form.Text5, true};
+    for (const WorkspaceId workspace : {WorkspaceId::Exchange, WorkspaceId::Cash}) {
+        const WorkspaceControls controls = showWorkspace(form, workspace);
+        if (controls.copyUsername->objectName() == name)
+            return {controls.copyUsername, controls.username, false};
+        if (controls.copyPassword->objectName() == name)
+            return {controls.copyPassword, controls.password, true};
+    }
     qFatal("no copy button %s", qPrintable(name));
 }
 
