@@ -35,8 +35,8 @@ struct Bench {
     QTemporaryDir folder;
     QStringList entries;
     qint64 textBytes = 0;
-    bench::ChosenFileDialogs dialogs;
-    bench::CountingMessages messages;
+    testing::ScriptedFileDialogs dialogs;
+    testing::RecordingMessages messages;
     UserKeyStore keys;
     CommonDialog dialog{dialogs};
     // Never deleted: the application object is gone by the time statics are destroyed.
@@ -72,11 +72,11 @@ struct Bench {
         list->AddItems(entries);
     }
     void save(const QString& to) {
-        dialogs.path = to;
+        dialogs.queueFile(to);
         saveBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, window, keys);
     }
     void open(const QString& from) {
-        dialogs.path = from;
+        dialogs.queueFile(from);
         openBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, keys);
         QCoreApplication::processEvents(); // the list as the user sees it
     }
@@ -116,10 +116,10 @@ void BM_OpenPlain(benchmark::State& state) {
 void BM_SaveProtected(benchmark::State& state) {
     Bench& b = bench();
     b.fill();
-    const int before = b.messages.shown;
+    const qsizetype before = b.messages.shown.size();
     for (auto _ : state)
         b.save(b.path(QStringLiteral("saved.bundle")));
-    if (b.messages.shown - before != static_cast<int>(state.iterations()))
+    if (b.messages.shown.size() - before != qsizetype(state.iterations()))
         state.SkipWithError("a save failed");
     report(state);
 }

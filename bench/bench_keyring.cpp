@@ -28,8 +28,8 @@ namespace {
 struct Bench {
     QTemporaryDir home;
     QTemporaryDir folder;
-    bench::ChosenFileDialogs dialogs;
-    bench::CountingMessages messages;
+    testing::ScriptedFileDialogs dialogs;
+    testing::RecordingMessages messages;
     UserKeyStore keys;
     CommonDialog dialog{dialogs};
     // Never deleted: the application object is gone by the time statics are destroyed.
@@ -49,11 +49,11 @@ struct Bench {
                     "unix:path=" + QFile::encodeName(home.path()) + "/no-session-bus");
         window.show();
         fill();
-        const int before = messages.shown;
+        const qsizetype before = messages.shown.size();
         save();
         // The key must be where this run says it is.
-        ready =
-            messages.shown == before + 1 && QFile::exists(KeyFileStore::keyFilePath()) == !keyring;
+        ready = messages.shown.size() == before + 1 &&
+                QFile::exists(KeyFileStore::keyFilePath()) == !keyring;
     }
 
     QString path() const { return folder.filePath(QStringLiteral("small.bundle")); }
@@ -65,11 +65,11 @@ struct Bench {
                         QStringLiteral("http://www.example.org/")});
     }
     void save() {
-        dialogs.path = path();
+        dialogs.queueFile(path());
         saveBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, window, keys);
     }
     void open() {
-        dialogs.path = path();
+        dialogs.queueFile(path());
         openBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, keys);
     }
 };
@@ -86,10 +86,10 @@ void BM_SaveSmallBundle(benchmark::State& state) {
         return;
     }
     b.fill();
-    const int before = b.messages.shown;
+    const qsizetype before = b.messages.shown.size();
     for (auto _ : state)
         b.save();
-    if (b.messages.shown - before != static_cast<int>(state.iterations()))
+    if (b.messages.shown.size() - before != qsizetype(state.iterations()))
         state.SkipWithError("a save failed");
     state.SetLabel(b.store());
 }

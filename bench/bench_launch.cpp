@@ -56,15 +56,6 @@ ListBox& referralList(LineKind kind) {
 // Found in no line, so every lookup reads the whole list: the worst case.
 const QString kUnlistedAddress = QStringLiteral("http://www.site12345.example.org/");
 
-class DiscardingShell final : public ShellService {
-public:
-    OpenOutcome openAddress(const QString& address) override {
-        benchmark::DoNotOptimize(address.size());
-        return OpenOutcome::Opened;
-    }
-    bool openLocalFile(const QString&) override { return true; }
-};
-
 void ReferralLookupNoMatch(benchmark::State& state) {
     const auto kind = static_cast<LineKind>(state.range(0));
     const ListBox& referrals = referralList(kind);
@@ -115,14 +106,14 @@ void DoubleClickWithoutDetails(benchmark::State& state) {
     ListBox& referrals = referralList(kAscii);
     ListBox bundle;
     bundle.AddItem(kUnlistedAddress);
-    bench::select(bundle, 0);
+    testing::selectEntry(bundle, 0);
     QLineEdit username;
     QLineEdit password;
     Workspace workspace{&bundle, &bundle, &username, &password, [&referrals](const QString& site) {
                             return referralFor(referrals, site);
                         }};
-    DiscardingShell shell;
-    bench::SilentMessages messages;
+    testing::RecordingShell shell;
+    testing::RecordingMessages messages;
     for (auto _ : state) {
         username.setText(QStringLiteral("someone"));
         password.setText(QStringLiteral("secret"));
@@ -187,20 +178,13 @@ void ReadWebAddress(benchmark::State& state) {
 }
 BENCHMARK(ReadWebAddress)->DenseRange(0, kAddressKinds - 1)->Unit(benchmark::kMillisecond);
 
-// Keeps the one prompt a handler shows.
-class KeptMessage final : public MessageService {
-public:
-    void MsgBox(const QString& prompt) override { last = prompt; }
-    QString last;
-};
-
 // "Join" on a catalogue line of 300,000 characters, the whole handler with the shell the program
 // ships with: the referral lookup through the full list, the refusal and its message.
 void JoinOnHugeLine(benchmark::State& state) {
     ListBox& referrals = referralList(kAscii);
     ListBox catalogue;
     catalogue.AddItem(addressOf(kHugeLine));
-    bench::select(catalogue, 0);
+    testing::selectEntry(catalogue, 0);
     QLineEdit username;
     QLineEdit password;
     Workspace workspace{&catalogue, &catalogue, &username, &password,
@@ -208,10 +192,10 @@ void JoinOnHugeLine(benchmark::State& state) {
                             return referralFor(referrals, site);
                         }};
     DesktopShellService shell;
-    KeptMessage messages;
+    testing::RecordingMessages messages;
     for (auto _ : state)
         joinSelectedSites(workspace, shell, messages);
-    state.counters["message characters"] = double(messages.last.size());
+    state.counters["message characters"] = double(messages.shown.constLast().size());
 }
 BENCHMARK(JoinOnHugeLine)->Unit(benchmark::kMillisecond);
 
@@ -219,18 +203,18 @@ BENCHMARK(JoinOnHugeLine)->Unit(benchmark::kMillisecond);
 void MessageBoxForHugeLine(benchmark::State& state) {
     ListBox catalogue;
     catalogue.AddItem(addressOf(kHugeLine));
-    bench::select(catalogue, 0);
+    testing::selectEntry(catalogue, 0);
     QLineEdit username;
     QLineEdit password;
     Workspace workspace{&catalogue, &catalogue, &username, &password, [](const QString& site) {
                             return site;
                         }};
     DesktopShellService shell;
-    KeptMessage messages;
+    testing::RecordingMessages messages;
     joinSelectedSites(workspace, shell, messages);
     for (auto _ : state) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quellmark"), messages.last,
-                        QMessageBox::Ok);
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quellmark"),
+                        messages.shown.constLast(), QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.show();
         QCoreApplication::processEvents();

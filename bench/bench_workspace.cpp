@@ -56,13 +56,13 @@ public:
     // Lets the view finish what the handler left for the event loop (layout, repaint requests).
     static void settle() { QCoreApplication::processEvents(); }
 
-    bench::CountingMessages messages;
+    testing::RecordingMessages messages;
 
 private:
     QTemporaryDir m_folder;
-    bench::NoFileDialogs m_dialogs;
-    bench::NoShell m_shell;
-    bench::NoClipboard m_clipboard;
+    testing::ScriptedFileDialogs m_dialogs;
+    testing::RecordingShell m_shell;
+    testing::RecordingClipboard m_clipboard;
     UserKeyStore m_keys;
     Form1 m_form;
 };
@@ -81,7 +81,7 @@ void BM_DeleteEntry(benchmark::State& state) {
         state.PauseTiming();
         if (list.ListCount() < entriesOf(state))
             list.AddItem(refill);
-        bench::select(list, 0);
+        testing::selectEntry(list, 0);
         BenchWindow::settle();
         state.ResumeTiming();
 
@@ -98,7 +98,7 @@ void BM_AddDetails(benchmark::State& state) {
     BenchWindow window(entriesOf(state));
     Form1& form = window.form();
     const int last = entriesOf(state) - 1;
-    bench::select(*form.List4, last);
+    testing::selectEntry(*form.List4, last);
     form.Text4->setText(QStringLiteral("new user"));
     form.Text5->setText(QStringLiteral("new password"));
     BenchWindow::settle();
@@ -106,7 +106,7 @@ void BM_AddDetails(benchmark::State& state) {
         form.Command12_Click();
         BenchWindow::settle();
     }
-    if (window.messages.shown != static_cast<long>(state.iterations()) ||
+    if (window.messages.shown.size() != qsizetype(state.iterations()) ||
         !form.List4->List(last).endsWith(QStringLiteral("new password")))
         state.SkipWithError("the details were not written");
     state.SetComplexityN(state.range(0));
@@ -129,7 +129,7 @@ void BM_Clear(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         list.AddItems(ownedCopies(entries));
-        bench::select(list, entriesOf(state) / 2);
+        testing::selectEntry(list, entriesOf(state) / 2);
         BenchWindow::settle();
         state.ResumeTiming();
 
@@ -147,7 +147,7 @@ void BM_AddToBundle(benchmark::State& state) {
     Form1& form = window.form();
     form.Command11_Click();
     form.List1->AddItems(detailedEntries(entriesOf(state)));
-    bench::select(*form.List1, entriesOf(state) - 1);
+    testing::selectEntry(*form.List1, entriesOf(state) - 1);
     BenchWindow::settle();
     for (auto _ : state) {
         state.PauseTiming();
