@@ -55,10 +55,10 @@ void scripted_prompt_init(ScriptedPrompt* self) {
     g_open = self;
 }
 
-void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
     auto* self = reinterpret_cast<ScriptedPrompt*>(object);
     if (id == 0 || id > kPropertyCount) {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
         return;
     }
     GValue& stored = self->values[id - 1];
@@ -66,20 +66,20 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
         g_value_unset(&stored);
     g_value_init(&stored, G_VALUE_TYPE(value));
     g_value_copy(value, &stored);
-    g_object_notify_by_pspec(object, spec);
+    g_object_notify_by_pspec(object, pspec);
 }
 
-void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void getProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     auto* self = reinterpret_cast<ScriptedPrompt*>(object);
     if (id == 0 || id > kPropertyCount) {
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
         return;
     }
     const GValue& stored = self->values[id - 1];
     if (G_IS_VALUE(&stored))
         g_value_copy(&stored, value);
     else
-        g_param_value_set_default(spec, value);
+        g_param_value_set_default(pspec, value);
 }
 
 void answer(ScriptedPrompt* self, bool proceed) {
