@@ -28,7 +28,8 @@ protected:
         qint64 n = std::min({maxSize, m_step, qint64(m_bytes.size()) - m_pos});
         if (m_failAt >= 0)
             n = std::min(n, m_failAt - m_pos);
-        std::memcpy(data, m_bytes.data() + m_pos, std::size_t(n));
+        if (n > 0) // an empty view may have no data at all to copy from
+            std::memcpy(data, m_bytes.data() + m_pos, std::size_t(n));
         m_pos += n;
         return n;
     }
