@@ -8,27 +8,20 @@
 #include "app/Form1.h"
 #include "keys/UserKeyStore.h"
 #include "platform/services/ClipboardService.h"
+#include "support/ProbeLines.h"
 #include "support/Recorders.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <cstdio>
-#include <unistd.h>
 
 using namespace quellmark;
+using quellmark::testing::say;
 
 namespace {
-
-void say(const QByteArray& line) {
-    std::fputs(line.constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 class PrintingMessages final : public MessageService {
 public:
@@ -72,22 +65,9 @@ int main(int argc, char* argv[]) {
         expiry->setInterval(lifetime);
         say("expired");
     });
-    QByteArray pending;
-    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
-        char chunk[256];
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got <= 0) {
-            commands.setEnabled(false);
-            return;
-        }
-        pending.append(chunk, got);
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QByteArray line = pending.left(end);
-            pending.remove(0, end + 1);
-            if (line == "expire" && expiry->isActive())
-                expiry->start(0);
-        }
+    const testing::StdinLines commands([&](const QByteArray& line) {
+        if (line == "expire" && expiry->isActive())
+            expiry->start(0);
     });
 
     KeyReporter keys;

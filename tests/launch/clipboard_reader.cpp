@@ -4,22 +4,17 @@
 // "offer: <formats, comma-separated> text: <the text as hex>", or "offer: none"), "copy <text>",
 // "hide", "show". It reports "active" and "inactive" as the focus comes and goes, and "key" for
 // each key pressed in it: the desktop takes a clipboard change only after the program's input.
+#include "support/ProbeLines.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QRasterWindow>
-#include <QSocketNotifier>
-#include <cstdio>
-#include <unistd.h>
+
+using quellmark::testing::say;
 
 namespace {
-
-void say(const QByteArray& line) {
-    std::fputs(line.constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 QByteArray describeClipboard() {
     const QMimeData* held = QGuiApplication::clipboard()->mimeData();
@@ -45,29 +40,16 @@ int main(int argc, char* argv[]) {
                          say(state == Qt::ApplicationActive ? "active" : "inactive");
                      });
 
-    QByteArray pending;
-    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
-        char chunk[256];
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got <= 0) {
-            commands.setEnabled(false);
-            return;
-        }
-        pending.append(chunk, got);
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QByteArray line = pending.left(end);
-            pending.remove(0, end + 1);
-            if (line == "read")
-                say(describeClipboard());
-            else if (line.startsWith("copy ")) {
-                QGuiApplication::clipboard()->setText(QString::fromUtf8(line.mid(5)));
-                say("copied");
-            } else if (line == "hide")
-                window.hide();
-            else if (line == "show")
-                window.show();
-        }
+    const quellmark::testing::StdinLines commands([&](const QByteArray& line) {
+        if (line == "read")
+            say(describeClipboard());
+        else if (line.startsWith("copy ")) {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(line.mid(5)));
+            say("copied");
+        } else if (line == "hide")
+            window.hide();
+        else if (line == "show")
+            window.show();
     });
 
     window.show();
