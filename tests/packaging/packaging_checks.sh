@@ -190,14 +190,15 @@ program)
     chmod 0700 "$scratch/runtime"
 
     # Started through the symlink, from an empty working folder, with a home of its own: the data
-    # files can only come from the folder of the real executable.
+    # files can only come from the folder of the real executable. The platform comes as Qt's own
+    # option, with no display around: the command line must hand it on to the window.
     (cd "$scratch/cwd" &&
-        env HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/data" \
-            XDG_CONFIG_HOME="$scratch/home/config" XDG_RUNTIME_DIR="$scratch/runtime" \
-            QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' \
+        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$scratch/home" \
+            XDG_DATA_HOME="$scratch/home/data" XDG_CONFIG_HOME="$scratch/home/config" \
+            XDG_RUNTIME_DIR="$scratch/runtime" QT_LOGGING_RULES='qt.qpa.*=false' \
             ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0" \
             LD_PRELOAD="$probe" QUELLMARK_PROBE_DIR="$scratch/report" \
-            timeout 60 "$root/bin/quellmark") ||
+            timeout 60 "$root/bin/quellmark" -platform offscreen) ||
         fail "the installed program did not start and show its window (exit status $?)"
 
     mapfile -t program <"$scratch/report/program.txt"
