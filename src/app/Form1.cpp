@@ -7,6 +7,7 @@
 #include "launch/PasswordClipboard.h"
 #include "launch/ReferralLookup.h"
 #include "launch/SiteLauncher.h"
+#include "platform/files/UserDataFolder.h"
 #include "platform/services/MessageService.h"
 #include "platform/services/ShellService.h"
 #include "workspace/BundleAssembly.h"
@@ -98,12 +99,17 @@ void Form1::Form_Load() {
     Frame3->setVisible(false);
     Frame1->setVisible(false);
     // Filled in this order; a file that is missing or unreadable leaves its list empty and the
-    // others still load.
+    // others still load. The user's own copies are looked for in their data folder, file by file.
     ListBox* const lists[] = {List1, List3, List4, List5};
     static_assert(std::size(lists) == std::size(kDataFiles));
-    for (std::size_t i = 0; i < std::size(lists); ++i)
-        lists[i]->AddLines(
-            readDataFile(AppPath() + QLatin1String(kDataFiles[i]), ListBox::kMaxEntries));
+    const QString ownFolder = userDataFolder();
+    for (std::size_t i = 0; i < std::size(lists); ++i) {
+        LoadedDataFile file =
+            loadDataFile(AppPath(), ownFolder, kDataFiles[i], ListBox::kMaxEntries);
+        lists[i]->AddLines(std::move(file.lines));
+        if (!file.problem.isEmpty())
+            m_services.messages.MsgBox(file.problem);
+    }
 }
 
 void Form1::DisableCloseButton(QWidget& window) {

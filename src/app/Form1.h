@@ -21,9 +21,10 @@ namespace quellmark {
 
 class PasswordClipboard;
 
-// The program's one window. Controls and handlers keep the names the program has always used, so
-// that each handler reads as the behaviour it implements. The lists and boxes are the only data:
-// nothing is kept elsewhere and nothing is saved without the user asking.
+// The program's one window. Controls and handlers are named after the control and its event
+// (Command9_Click, List2_DblClick), so that each handler reads as the behaviour it implements.
+// The lists and boxes are the only data: nothing is kept elsewhere and nothing is saved without
+// the user asking.
 class Form1 final : public QMainWindow {
     Q_OBJECT
 public:

@@ -2,11 +2,11 @@
 #include "keys/KeyFileStore.h"
 
 #include "platform/files/PosixFile.h"
+#include "platform/files/UserDataFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
 #include <sodium.h>
@@ -122,22 +122,10 @@ std::optional<BundleKey> createKeyFile(const QString& keyPath) {
 } // namespace
 
 QString KeyFileStore::keyFilePath() {
-    QString dataHome;
-    if (QStandardPaths::isTestModeEnabled()) {
-        dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    } else {
-        // The XDG base directory rules ignore a relative XDG_DATA_HOME: the key must not depend
-        // on the folder the program happens to be started from.
-        dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-        if (!QDir::isAbsolutePath(dataHome)) {
-            const QString home = QDir::homePath();
-            dataHome =
-                QDir::isAbsolutePath(home) ? home + QStringLiteral("/.local/share") : QString();
-        }
-    }
-    if (dataHome.isEmpty())
+    const QString folder = userDataFolder();
+    if (folder.isEmpty())
         return {};
-    return dataHome + QStringLiteral("/quellmark/bundle.key");
+    return folder + QLatin1Char('/') + QLatin1String(kKeyFileName);
 }
 
 KeyFileRead KeyFileStore::read() {

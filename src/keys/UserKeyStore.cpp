@@ -50,7 +50,7 @@ KeyResult UserKeyStore::findKey(const KeyId& id) {
 // what it shows. Where the key file already gives a key, the save goes ahead with it and asks the
 // user nothing.
 //
-// A session with no keyring at all (a console, ssh) keeps its key in the key file as before, and
+// A session with no keyring at all (a console, ssh) keeps its key in the key file, and
 // makes one when there is none, although the user's desktop keyring may hold a key out of its
 // reach. That key and its files stay as they are, and each file opens wherever its key can be
 // reached; refusing instead would make saving impossible wherever there is no session bus. A

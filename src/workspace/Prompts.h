@@ -5,7 +5,8 @@
 
 namespace quellmark {
 
-// The workspace handlers' messages, word for word as the user has always seen them.
+// The workspace handlers' messages, word for word, in one place: the twin handlers of both
+// workspaces and their tests say exactly the same words.
 inline const QString kListEmpty = QStringLiteral("List empty!");
 inline const QString kFiveEntriesAdded =
     QStringLiteral("Five entries added! Delete one and click 'Add' button again!");

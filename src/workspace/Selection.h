@@ -8,7 +8,8 @@ namespace quellmark {
 class ListBox;
 
 // The ways a handler finds the entry the user selected. A list holds one selection at most, so
-// all of them address the same entry; each handler keeps the way it has always used.
+// all of them address the same entry; each handler uses the scan its behaviour names, so that a
+// list that ever held more than one selection would still act as each handler says.
 
 // Ascending scan: the first selected index from 0 up, or -1 when nothing is selected.
 int firstSelectedIndex(const ListBox& list);

@@ -167,7 +167,7 @@ private slots:
         for (QLabel* blue :
              {m_form->Label13, m_form->Label12, m_form->Label6, m_form->Label7, m_form->Label22})
             QCOMPARE(blue->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-        // The grey notice is a neutral grey, a shade darker than the classic 128 so that its
+        // The grey notice is a neutral grey, a shade darker than mid-grey (128) so that its
         // small font still reads on the light window (tst_contrast measures it).
         const QColor grey = m_form->Label9->palette().color(QPalette::WindowText);
         QVERIFY2(grey.red() == grey.green() && grey.green() == grey.blue() && grey.red() <= 128 &&

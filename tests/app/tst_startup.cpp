@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -16,12 +17,45 @@ using namespace quellmark::testing;
 
 namespace {
 const QString kNot = QString(QChar(0x00AC));
+
+QStringList dataFileNames() {
+    QStringList names;
+    for (const char* name : kDataFiles)
+        names << QLatin1String(name);
+    return names;
 }
+} // namespace
 
 class StartupTest final : public QObject {
     Q_OBJECT
 
+    // The user's data home for this run: the user's own copies of the data files go in its
+    // quellmark folder, and no test reads the real one.
+    QTemporaryDir m_dataHome;
+
+    QString ownFolder() const { return m_dataHome.filePath(QStringLiteral("quellmark")); }
+
+    void writeOwnCopy(const QString& name, const QByteArray& bytes) const {
+        QVERIFY(QDir().mkpath(ownFolder()));
+        QFile file(QDir(ownFolder()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    // Each shipped file holds one line, its own name.
+    static void writeShippedFiles(const FormFixture& fixture) {
+        for (const QString& name : dataFileNames())
+            fixture.writeFile(name, name.toLatin1() + "\r\n");
+    }
+
 private slots:
+    void initTestCase() {
+        QVERIFY(m_dataHome.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
+    }
+
+    void cleanup() { QVERIFY(QDir(ownFolder()).removeRecursively()); }
+
     void loadsEachFileIntoItsList() {
         FormFixture fixture;
         fixture.writeFile(QLatin1String(kExchangeCatalogueFile),
@@ -112,6 +146,72 @@ private slots:
         Form1& form = fixture.open();
         QCOMPARE(form.List1->ListCount(), 0);
         QCOMPARE(form.List4->Entries(), QStringList{"c"});
+    }
+
+    void ownCopyTakesTheShippedFilesPlace_data() {
+        QTest::addColumn<QString>("own");
+        for (const QString& name : dataFileNames())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // File by file: the user's copy of one data file replaces that file alone, read by the same
+    // rules, and the others still come from beside the program.
+    void ownCopyTakesTheShippedFilesPlace() {
+        QFETCH(QString, own);
+        FormFixture fixture;
+        writeShippedFiles(fixture);
+        writeOwnCopy(own, "http://mine.example.org/ \r\n\r\nsecond\xAC\r\n");
+        Form1& form = fixture.open();
+        const QList<ListBox*> lists = {form.List1, form.List3, form.List4, form.List5};
+        const QStringList names = dataFileNames();
+        for (int i = 0; i < names.size(); ++i) {
+            const QStringList expected =
+                names[i] == own ? QStringList{"http://mine.example.org/ ", "", "second" + kNot}
+                                : QStringList{names[i]};
+            QCOMPARE(lists[i]->Entries(), expected);
+        }
+        QVERIFY(fixture.messages.shown.isEmpty());
+    }
+
+    void emptyOwnCopyGivesAnEmptyList() {
+        FormFixture fixture;
+        writeShippedFiles(fixture);
+        writeOwnCopy(QLatin1String(kCashReferralsFile), {});
+        Form1& form = fixture.open();
+        QCOMPARE(form.List5->ListCount(), 0);
+        QCOMPARE(form.List4->Entries(), QStringList{QLatin1String(kCashCatalogueFile)});
+        QVERIFY(fixture.messages.shown.isEmpty());
+    }
+
+    // A copy of the user's that cannot be read is told, naming it, and is not silently replaced
+    // by the shipped list; the other lists load as ever.
+    void unreadableOwnCopyIsTold_data() {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("a folder in its place") << false;
+        QTest::newRow("a link that leads nowhere") << true;
+    }
+
+    void unreadableOwnCopyIsTold() {
+        QFETCH(bool, dangling);
+        FormFixture fixture;
+        writeShippedFiles(fixture);
+        QVERIFY(QDir().mkpath(ownFolder()));
+        const QString own = QDir(ownFolder()).filePath(QLatin1String(kExchangeCatalogueFile));
+        if (dangling)
+            QVERIFY(QFile::link(ownFolder() + QStringLiteral("/gone"), own));
+        else
+            QVERIFY(QDir().mkdir(own));
+        Form1& form = fixture.open();
+        QCOMPARE(form.List1->ListCount(), 0);
+        QCOMPARE(form.List3->Entries(), QStringList{QLatin1String(kExchangeReferralsFile)});
+        QCOMPARE(fixture.messages.shown.size(), 1);
+        const QString message = fixture.messages.shown.constFirst();
+        QVERIFY2(message.startsWith(QStringLiteral("Cannot read your own list ") + own + ": "),
+                 qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral(
+                     "Its list stays empty. Make the file readable for you, or remove it to use "
+                     "the list that comes with Quellmark.")),
+                 qPrintable(message));
     }
 
     void overlongFileLoadsWhatTheListHolds() {

@@ -24,7 +24,8 @@ void BundleDialog::cancellingTheOpenDialogChangesNothing_data() {
     QTest::addColumn<WorkspaceId>("cancelIn");
     QTest::newRow("before any save or open") << false << false << WorkspaceId::Exchange;
     QTest::newRow("after a save") << true << false << WorkspaceId::Exchange;
-    // The old program read the earlier file again here, over the list as it stands now.
+    // A cancel that fell back on the dialog's last file name would read the earlier file again
+    // here, over the list as it stands now.
     QTest::newRow("after an open, before any save") << false << true << WorkspaceId::Exchange;
     QTest::newRow("after an open, in the other workspace") << false << true << WorkspaceId::Cash;
     QTest::newRow("after an open and a save") << true << true << WorkspaceId::Cash;

@@ -190,16 +190,23 @@ program)
     chmod 0700 "$scratch/runtime"
 
     # Started through the symlink, from an empty working folder, with a home of its own: the data
-    # files can only come from the folder of the real executable. The platform comes as Qt's own
-    # option, with no display around: the command line must hand it on to the window.
-    (cd "$scratch/cwd" &&
-        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$scratch/home" \
-            XDG_DATA_HOME="$scratch/home/data" XDG_CONFIG_HOME="$scratch/home/config" \
-            XDG_RUNTIME_DIR="$scratch/runtime" QT_LOGGING_RULES='qt.qpa.*=false' \
-            ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0" \
-            LD_PRELOAD="$probe" QUELLMARK_PROBE_DIR="$scratch/report" \
-            timeout 60 "$root/bin/quellmark" -platform offscreen) ||
-        fail "the installed program did not start and show its window (exit status $?)"
+    # files can only come from the folder of the real executable, or from the user's own data
+    # folder. The platform comes as Qt's own option, with no display around: the command line must
+    # hand it on to the window. Each run's lists land in the report folder it is given.
+    run_installed() {
+        local report=$1
+        rm -rf "$report"
+        mkdir -p "$report"
+        (cd "$scratch/cwd" &&
+            env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$scratch/home" \
+                XDG_DATA_HOME="$scratch/home/data" XDG_CONFIG_HOME="$scratch/home/config" \
+                XDG_RUNTIME_DIR="$scratch/runtime" QT_LOGGING_RULES='qt.qpa.*=false' \
+                ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0:detect_leaks=0" \
+                LD_PRELOAD="$probe" QUELLMARK_PROBE_DIR="$report" \
+                timeout 60 "$root/bin/quellmark" -platform offscreen) ||
+            fail "the installed program did not start and show its window (exit status $?)"
+    }
+    run_installed "$scratch/report"
 
     mapfile -t program <"$scratch/report/program.txt"
     [[ ${program[0]} == "$program_dir" ]] ||
@@ -208,16 +215,30 @@ program)
         fail "the program's desktop file name is '${program[1]}', the desktop entry is $id"
 
     check_list() {
-        local list=$1 file=$2
-        [[ -s $program_dir/$file ]] || fail "$file is empty"
-        diff -u <(lines_of "$program_dir/$file") "$scratch/report/$list.txt" ||
+        local report=$1 list=$2 file=$3
+        [[ -s $file ]] || fail "$file is empty"
+        diff -u <(lines_of "$file") "$report/$list.txt" ||
             fail "$list does not hold the lines of $file (- file, + list)"
     }
-    check_list List1 "${lists_files[0]}"
-    check_list List3 "${lists_files[1]}"
-    check_list List4 "${lists_files[2]}"
-    check_list List5 "${lists_files[3]}"
+    lists=(List1 List3 List4 List5)
+    for i in 0 1 2 3; do
+        check_list "$scratch/report" "${lists[i]}" "$program_dir/${lists_files[i]}"
+    done
     [[ ! -s $scratch/report/List2.txt ]] || fail "the bundle list is not empty at start"
+
+    # The user's own copy of one data file, in their data folder, takes that file's place alone;
+    # the installed files stay as they are.
+    own=$scratch/home/data/quellmark
+    mkdir -p "$own"
+    printf 'http://mine.example.org/\r\nhttp://also-mine.example.org/\r\n' >"$own/${lists_files[2]}"
+    installed_before=$(cd "$program_dir" && sha256sum "${data_files[@]}")
+    run_installed "$scratch/report-own"
+    check_list "$scratch/report-own" List4 "$own/${lists_files[2]}"
+    for i in 0 1 3; do
+        check_list "$scratch/report-own" "${lists[i]}" "$program_dir/${lists_files[i]}"
+    done
+    [[ $(cd "$program_dir" && sha256sum "${data_files[@]}") == "$installed_before" ]] ||
+        fail "running with the user's own list changed the installed files"
     rm -rf "$scratch"
     ;;
 
