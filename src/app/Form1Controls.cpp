@@ -4,6 +4,9 @@
 #include "app/Form1.h"
 #include "app/Readability.h"
 #include "app/Twips.h"
+#include "platform/controls/FaceButton.h"
+#include "platform/controls/Frame.h"
+#include "platform/controls/Label.h"
 #include "workspace/SiteEntry.h"
 
 #include <QAction>
@@ -34,11 +37,11 @@ const QColor kTextOnLightCyan(0, 0, 0);
 constexpr double kReadable = 4.5;
 constexpr double kNoticeReadable = 3.0;
 // Colours are chosen by their nominal contrast, but text is drawn anti-aliased: the edges of the
-// window's font blend a little into the face, and the small serif font's strokes are thinner than
-// a pixel, so that even its darkest pixels fall short of the ink by up to a quarter of the
-// contrast.
+// window's font blend a little into the face. The small serif font's strokes are thinner than a
+// pixel at scale 1: apart from a few stray pixels, they get only about four fifths of the way
+// from the face to their colour, so its colours are chosen for the blend at three quarters.
 constexpr double kEdges = 1.05;
-constexpr double kThinStrokes = 1.4;
+constexpr double kThinStrokeReach = 0.75;
 
 // The layout was drawn for the classic Windows fonts; these have the nearest widths on a Linux
 // desktop, so captions fit the places the layout gives them.
@@ -82,7 +85,7 @@ template <typename Widget> Widget* place(Widget* widget, const char* name, QRect
 }
 
 QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
-    auto* box = place(new QGroupBox(caption, parent), name, geometry);
+    auto* box = place(new Frame(caption, parent), name, geometry);
     // A frame in front of others must hide what lies under it.
     box->setAutoFillBackground(true);
     return box;
@@ -94,12 +97,16 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, Q
     return push;
 }
 
+// A button in a face colour of its own (applyColours gives it).
+QPushButton* facedButton(QWidget* parent, const char* name, const QString& caption,
+                         QRect geometry) {
+    auto* push = place(new FaceButton(caption, parent), name, geometry);
+    push->setAutoDefault(false);
+    return push;
+}
+
 QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* caption = place(new QLabel(text, parent), name, geometry);
-    caption->setTextFormat(Qt::PlainText);
-    caption->setWordWrap(true);
-    caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return caption;
+    return place(new Label(text, parent), name, geometry);
 }
 
 ListBox* listBox(QWidget* parent, const char* name, QRect geometry) {
@@ -160,8 +167,8 @@ void Form1::createControls() {
     // Exchange workspace, catalogue side.
     Frame6 =
         frame(client, "Frame6", QStringLiteral("Master list:"), twipsRect(120, 240, 4455, 5895));
-    Command10 =
-        button(Frame6, "Command10", QStringLiteral("Earn Cash!"), twipsRect(240, 240, 855, 255));
+    Command10 = facedButton(Frame6, "Command10", QStringLiteral("Earn Cash!"),
+                            twipsRect(240, 240, 855, 255));
     List1 = listBox(Frame6, "List1", twipsRect(240, 600, 3975, 4740));
     Command1 =
         button(Frame6, "Command1", QStringLiteral("Add -->"), twipsRect(3240, 5420, 975, 255));
@@ -222,7 +229,8 @@ void Form1::createControls() {
     Text5 = textBox(Frame1, "Text5", twipsRect(2640, 2520, 1575, 285));
     Text4 = textBox(Frame1, "Text4", twipsRect(600, 2520, 1575, 285));
     List4 = listBox(Frame1, "List4", twipsRect(600, 1200, 4815, 1035));
-    Command11 = button(Frame1, "Command11", QStringLiteral("Hide"), twipsRect(5280, 120, 615, 220));
+    Command11 =
+        facedButton(Frame1, "Command11", QStringLiteral("Hide"), twipsRect(5280, 120, 615, 220));
 
     // Captions, each on the frame it describes; all lie beneath the controls they name (below).
     const struct {
@@ -331,8 +339,8 @@ void Form1::applyColours() {
     for (QLabel* caption : {Label6, Label13})
         setTextColour(caption, readableAgainst(kBlueText, face, kReadable * kEdges));
     for (QLabel* caption : {Label7, Label12, Label22})
-        setTextColour(caption, readableAgainst(kBlueText, face, kReadable * kThinStrokes));
-    setTextColour(Label9, readableAgainst(kGreyText, face, kNoticeReadable * kThinStrokes));
+        setTextColour(caption, readableAgainst(kBlueText, face, kReadable, kThinStrokeReach));
+    setTextColour(Label9, readableAgainst(kGreyText, face, kNoticeReadable, kThinStrokeReach));
 
     for (QPushButton* push : {Command10, Command11})
         setOwnColours(push, {{QPalette::All, QPalette::Button, kLightCyanFace},
@@ -342,7 +350,7 @@ void Form1::applyColours() {
     const QColor greyed = window.color(QPalette::Disabled, QPalette::Text);
     const QColor greyedGround = window.color(QPalette::Disabled, QPalette::Base);
     setOwnColours(Text3, {{QPalette::Disabled, QPalette::Text,
-                           readableAgainst(greyed, greyedGround, kReadable * kThinStrokes)}});
+                           readableAgainst(greyed, greyedGround, kReadable, kThinStrokeReach)}});
 
     // A selected row keeps the desktop's selection colour where its text reads on it, and a
     // deeper or paler shade of it where not.

@@ -33,8 +33,11 @@ double contrastRatio(const QColor& first, const QColor& second) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QColor readableAgainst(const QColor& wanted, const QColor& other, double least) {
-    if (contrastRatio(wanted, other) >= least)
+QColor readableAgainst(const QColor& wanted, const QColor& other, double least, double reach) {
+    const auto reads = [&](const QColor& colour) {
+        return contrastRatio(mix(other, colour, reach), other) >= least;
+    };
+    if (reads(wanted))
         return wanted;
     const QColor black(0, 0, 0);
     const QColor white(255, 255, 255);
@@ -44,7 +47,7 @@ QColor readableAgainst(const QColor& wanted, const QColor& other, double least) 
     constexpr int kSteps = 64;
     for (int step = 1; step < kSteps; ++step) {
         const QColor shade = mix(wanted, extreme, double(step) / kSteps);
-        if (contrastRatio(shade, other) >= least)
+        if (reads(shade))
             return shade;
     }
     return extreme;

@@ -3,6 +3,7 @@
 // measured from the pixels of the drawn window, control by control, as WCAG 2 measures contrast.
 #include "platform/services/MessageService.h"
 #include "support/Contrast.h"
+#include "support/DarkPalette.h"
 #include "support/FormFixture.h"
 
 #include <QApplication>
@@ -29,27 +30,6 @@ namespace {
 // run under Qt's KDE platform theme), and KDE's Breeze Dark set on the application before the
 // window is built.
 enum class Look { Desktop, Dark };
-
-// KDE's Breeze Dark, as Qt's KDE platform theme hands it to an application: dark faces, light
-// text, and disabled text at a third of the way from the face to the text.
-QPalette darkDesktopPalette() {
-    const QColor window(49, 54, 59), view(35, 38, 41), text(239, 240, 241);
-    const QColor disabledText(98, 102, 106), highlight(61, 174, 233);
-    QPalette palette(text, window, window.lighter(130), window.darker(150), window.darker(120),
-                     text, text, view, window);
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Highlight, highlight);
-    palette.setColor(QPalette::HighlightedText, text);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Link, QColor(41, 128, 185));
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
-        palette.setColor(QPalette::Disabled, role, disabledText);
-    palette.setColor(QPalette::Disabled, QPalette::Base, window);
-    palette.setColor(QPalette::Disabled, QPalette::Highlight, window.lighter(120));
-    return palette;
-}
 
 // What a user reads of one text: the window's picture and where in it the text lies.
 struct Shown {
@@ -268,6 +248,45 @@ private slots:
             picture, devicePixelsIn(window, *widget, inset(widget->rect(), button ? 2 : 0)));
         QVERIFY2(reading.contrast >= lowest && reading.contrast <= highest,
                  qPrintable(describe(reading)));
+    }
+
+    // A text's colour is what a share of its pixels reach (0.2 % of the area, at least 3), so a
+    // few stray pixels of a thin stroke do not stand for the whole text.
+    void measureTakesAShareOfThePixels_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("black");
+        QTest::addColumn<int>("grey");
+        QTest::addColumn<QColor>("ink");
+        const QColor black(Qt::black), grey(0x80, 0x80, 0x80);
+        // 10,000 pixels: the ink is what 20 of them reach.
+        QTest::newRow("two stray black pixels do not count") << 100 << 2 << 40 << grey;
+        QTest::newRow("nineteen black pixels are still too few") << 100 << 19 << 40 << grey;
+        QTest::newRow("twenty black pixels are the ink") << 100 << 20 << 40 << black;
+        QTest::newRow("black and grey together make the share") << 100 << 10 << 10 << grey;
+        // 100 pixels: 0.2 % is less than one, so three.
+        QTest::newRow("small area: two black pixels do not count") << 10 << 2 << 5 << grey;
+        QTest::newRow("small area: three black pixels are the ink") << 10 << 3 << 5 << black;
+    }
+
+    void measureTakesAShareOfThePixels() {
+        QFETCH(int, side);
+        QFETCH(int, black);
+        QFETCH(int, grey);
+        QFETCH(QColor, ink);
+        QImage picture(side, side, QImage::Format_RGB32);
+        picture.fill(QColor(0xef, 0xef, 0xef));
+        // Scattered over the area, as the strokes of a text are.
+        int at = 0;
+        const auto scatter = [&](int count, const QColor& colour) {
+            for (int i = 0; i < count; ++i, at += 7)
+                picture.setPixelColor(at % side, (at / side) % side, colour);
+        };
+        scatter(black, Qt::black);
+        scatter(grey, QColor(0x80, 0x80, 0x80));
+        const InkReading reading = readInk(picture, picture.rect());
+        QCOMPARE(reading.pixels, side * side);
+        QCOMPARE(QColor(reading.background), QColor(0xef, 0xef, 0xef));
+        QCOMPARE(QColor(reading.ink), ink);
     }
 
     void everyTextIsReadable_data() {

@@ -76,6 +76,35 @@ private slots:
             QVERIFY(shade == QColor(Qt::black) || shade == QColor(Qt::white));
         }
     }
+
+    // Strokes thinner than a pixel only get part of the way to their colour: the shade is chosen
+    // so that the blend they reach reads, which takes a deeper shade than the full colour needs.
+    void thinStrokesTakeADeeperShade_data() {
+        QTest::addColumn<QColor>("wanted");
+        QTest::addColumn<QColor>("other");
+        QTest::addColumn<double>("least");
+        QTest::newRow("grey notice on a light window")
+            << QColor(128, 128, 128) << QColor(239, 239, 239) << 3.0;
+        QTest::newRow("grey notice on a dark window")
+            << QColor(128, 128, 128) << QColor(49, 54, 59) << 3.0;
+        QTest::newRow("blue on a dark window") << QColor(0, 0, 255) << QColor(49, 54, 59) << 4.5;
+    }
+
+    void thinStrokesTakeADeeperShade() {
+        QFETCH(QColor, wanted);
+        QFETCH(QColor, other);
+        QFETCH(double, least);
+        constexpr double reach = 0.75;
+        const QColor full = readableAgainst(wanted, other, least);
+        const QColor thin = readableAgainst(wanted, other, least, reach);
+        QCOMPARE(readableAgainst(wanted, other, least, 1.0), full);
+        QVERIFY2(contrastRatio(thin, other) > contrastRatio(full, other),
+                 qPrintable(thin.name() + " against " + full.name()));
+        const QColor reached(qRound(other.red() + (thin.red() - other.red()) * reach),
+                             qRound(other.green() + (thin.green() - other.green()) * reach),
+                             qRound(other.blue() + (thin.blue() - other.blue()) * reach));
+        QVERIFY2(contrastRatio(reached, other) >= least, qPrintable(reached.name()));
+    }
 };
 
 QTEST_MAIN(ReadabilityTest)

@@ -47,17 +47,23 @@ QRgb mostCommon(const QImage& picture, const QList<QPoint>& points) {
 // window's grab.
 qsizetype textPixelsUnder(const QWidget& window, QLabel& label, const QWidget& over) {
     const qreal ratio = window.devicePixelRatioF();
-    // The caption alone, on nothing: every pixel with colour in it is ink.
+    // The caption alone, on its own background (or on nothing): every pixel set off from that
+    // is ink.
     QImage alone(label.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     alone.setDevicePixelRatio(ratio);
-    alone.fill(Qt::transparent);
+    const QColor ground = label.palette().color(label.backgroundRole());
+    alone.fill(label.autoFillBackground() ? ground : QColor(Qt::transparent));
     label.render(&alone, QPoint(), QRegion(), QWidget::DrawChildren);
     const QPoint origin = deviceRect(window, label).topLeft();
     const QRect covered = deviceRect(window, over);
+    const auto isInk = [&](QRgb pixel) {
+        return label.autoFillBackground() ? contrastRatio(pixel, ground.rgb()) > 1.1
+                                          : qAlpha(pixel) > 24;
+    };
     qsizetype ink = 0, hidden = 0;
     for (int y = 0; y < alone.height(); ++y) {
         for (int x = 0; x < alone.width(); ++x) {
-            if (qAlpha(alone.pixel(x, y)) > 24) {
+            if (isInk(alone.pixel(x, y))) {
                 ++ink;
                 hidden += covered.contains(origin + QPoint(x, y)) ? 1 : 0;
             }

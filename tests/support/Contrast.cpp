@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace quellmark::testing {
@@ -25,6 +26,10 @@ double contrastRatio(QRgb first, QRgb second) {
     const double a = relativeLuminance(first);
     const double b = relativeLuminance(second);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+int inkShare(int pixels) {
+    return std::max(3, int(std::ceil(pixels * 0.002)));
 }
 
 InkReading readInk(const QImage& picture, const QRect& area, const QList<QRect>& excluded) {
@@ -54,15 +59,24 @@ InkReading readInk(const QImage& picture, const QRect& area, const QList<QRect>&
             reading.background = it.key();
         }
     }
-    reading.ink = reading.background;
+    // The colours from the furthest inwards, until enough pixels have been passed.
     const double ground = relativeLuminance(reading.background);
-    double furthest = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        const double distance = std::abs(relativeLuminance(it.key()) - ground);
-        if (distance > furthest) {
-            furthest = distance;
-            reading.ink = it.key();
-        }
+    QList<QRgb> colours;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        colours << it.key();
+    const auto distance = [ground](QRgb colour) {
+        return std::abs(relativeLuminance(colour) - ground);
+    };
+    std::sort(colours.begin(), colours.end(),
+              [&](QRgb a, QRgb b) { return distance(a) > distance(b); });
+    reading.ink = reading.background;
+    const int needed = inkShare(reading.pixels);
+    int passed = 0;
+    for (const QRgb colour : colours) {
+        passed += counts.value(colour);
+        reading.ink = colour;
+        if (passed >= needed)
+            break;
     }
     reading.contrast = contrastRatio(reading.ink, reading.background);
     return reading;
