@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
@@ -384,6 +385,9 @@ void Form1::createMenus() {
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     mnuQuit = mnuExit->addAction(QStringLiteral("Quit"));
     mnuQuit->setObjectName(QStringLiteral("mnuQuit"));
+    // An open menu is read aloud with the title that opened it.
+    for (QMenu* menu : {mnuHelp, mnuExit})
+        menu->setAccessibleName(menu->title());
 
     // Qt's menu bar answers Alt; F10 opens the first menu as it does in other desktop programs,
     // since the menus have no access keys to open them by.
