@@ -20,7 +20,7 @@ if [[ ${1:-} != --inside ]]; then
         missing+=("/usr/bin/python3 with gir1.2-atspi-2.0")
     if ((${#missing[@]})); then
         echo "atspi_session: missing ${missing[*]} (Debian packages dbus, dbus-bin, xvfb, xauth," \
-            "at-spi2-core, python3-pyatspi)" >&2
+            "at-spi2-core, gir1.2-atspi-2.0, python3-gi)" >&2
         [[ ${CI:-} == true ]] && exit 1
         exit 77
     fi
@@ -30,7 +30,7 @@ if [[ ${1:-} != --inside ]]; then
     chmod 0700 "$home/runtime"
     # Nothing of the user's own desktop session is reached: its buses, settings and screen.
     HOME=$home XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/runtime \
-        DBUS_SESSION_BUS_ADDRESS= AT_SPI_BUS_ADDRESS= QT_QPA_PLATFORM=xcb \
+        DBUS_SESSION_BUS_ADDRESS='' AT_SPI_BUS_ADDRESS='' QT_QPA_PLATFORM=xcb \
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
         xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -dpi 96 -nolisten tcp" \
         dbus-run-session -- "$0" --inside "$@"
