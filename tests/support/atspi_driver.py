@@ -21,7 +21,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 # Registering with the bus takes the program a moment after its window is shown.
 APPEAR_TIMEOUT_S = 20.0
@@ -36,7 +36,7 @@ def find_application(pid):
             try:
                 if app is not None and app.get_process_id() == pid:
                     return app
-            except gi.repository.GLib.Error:
+            except GLib.Error:
                 continue  # an application that left the bus meanwhile
         time.sleep(0.1)
     return None
