@@ -19,7 +19,10 @@ test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libcla
                man-db libgcr-3-dev
                # GNOME's compositor, headless, for the clipboard under Wayland: the program runs
                # natively on it and wl-paste reads what it offers.
-               mutter qt6-wayland wl-clipboard)
+               mutter qt6-wayland wl-clipboard
+               # The accessibility bus and its registry, and the AT-SPI client library for the
+               # system's Python, to read the window as a screen reader does.
+               at-spi2-core gir1.2-atspi-2.0 python3-gi)
 
 # The Debian package: dpkg-buildflags for the distribution's hardening, dpkg-shlibdeps for its
 # dependencies; lintian checks it as Debian would.

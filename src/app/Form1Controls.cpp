@@ -6,6 +6,7 @@
 #include "app/Twips.h"
 #include "platform/controls/FaceButton.h"
 #include "platform/controls/Frame.h"
+#include "platform/controls/FrameAccessibility.h"
 #include "platform/controls/Label.h"
 #include "workspace/SiteEntry.h"
 
@@ -14,10 +15,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 #include <tuple>
 #include <utility>
@@ -158,6 +161,7 @@ void nameForReaders(QWidget* widget, QLabel* caption, const QString& name) {
 
 void Form1::createControls() {
     substituteClassicFonts();
+    installFrameAccessibility();
     setFont(windowFont());
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -293,9 +297,12 @@ void Form1::createControls() {
     for (QLabel* caption : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9,
                             Label10, Label11, Label12, Label13, Label14, Label22})
         caption->lower();
-    // The referral lists are read by the lookup alone and never shown.
-    List3->setVisible(false);
-    List5->setVisible(false);
+    // The referral lists are read by the lookup alone and never shown, so a screen reader is
+    // not told of them either.
+    for (ListBox* referrals : {List3, List5}) {
+        referrals->setVisible(false);
+        neverShownToReaders(referrals);
+    }
 
     // Looks.
     for (QWidget* widget : std::initializer_list<QWidget*>{
@@ -386,6 +393,18 @@ void Form1::createMenus() {
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     mnuQuit = mnuExit->addAction(QStringLiteral("Quit"));
     mnuQuit->setObjectName(QStringLiteral("mnuQuit"));
+    // An open menu is read aloud with the title that opened it.
+    for (QMenu* menu : {mnuHelp, mnuExit})
+        menu->setAccessibleName(menu->title());
+
+    // Qt's menu bar answers Alt; F10 opens the first menu as it does in other desktop programs,
+    // since the menus have no access keys to open them by.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        menuBar()->setActiveAction(mnuHelp->menuAction());
+        // Ready for Enter, as when the menu is opened from the bar with the arrow keys.
+        mnuHelp->setActiveAction(mnuLoadHelp);
+    });
 }
 
 void Form1::setTabOrder() {

@@ -5,7 +5,10 @@
 #include "support/Input.h"
 #include "workspace/SiteEntry.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QBuffer>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -147,6 +150,100 @@ private slots:
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(list.Text(), QStringLiteral("http://a.example.com/")); // the click selected it
+    }
+
+    void enterOnTheSelectedRowRaisesDblClick_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<int>("raised");
+
+        QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << true << 1;
+        QTest::newRow("keypad Enter")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << true << 1;
+        QTest::newRow("nothing selected")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false << 0;
+        // A chord with Enter is some other command, not the double-click's.
+        QTest::newRow("Ctrl+Return")
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier) << true << 0;
+        QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << true << 0;
+    }
+
+    void enterOnTheSelectedRowRaisesDblClick() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, select);
+        QFETCH(int, raised);
+        ListBox list;
+        list.resize(200, 100);
+        list.AddItems({"http://a.example.com/", "http://b.example.com/"});
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setFocus();
+        if (select) {
+            QTest::keyClick(&list, Qt::Key_End); // as a keyboard user picks it
+            QCOMPARE(list.Text(), QStringLiteral("http://b.example.com/"));
+        }
+        QSignalSpy spy(&list, &ListBox::DblClick);
+        QTest::keyClick(&list, Qt::Key(key), modifiers);
+        QCOMPARE(spy.count(), raised);
+        // Enter opens the entry; it never moves or takes away the selection.
+        if (select)
+            QCOMPARE(list.Text(), QStringLiteral("http://b.example.com/"));
+    }
+
+    void heldEnterOpensOnce() {
+        ListBox list;
+        list.AddItem("http://a.example.com/");
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        selectEntry(list, 0);
+        QSignalSpy spy(&list, &ListBox::DblClick);
+        QTest::keyPress(&list, Qt::Key_Return);
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                             true);
+            QApplication::sendEvent(&list, &repeat);
+        }
+        QTest::keyRelease(&list, Qt::Key_Return);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    // Assistive technology judges whether a row is showing from where it lies; a hidden list
+    // must not place its rows on screen.
+    void rowsOfAHiddenListAreNotShowing() {
+        QWidget panel;
+        panel.resize(300, 200);
+        auto* list = new ListBox(&panel);
+        list->setGeometry(10, 10, 200, 100);
+        list->AddItems({"http://a.example.com/", "http://b.example.com/"});
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(view && view->tableInterface());
+        const auto rowInvisible = [&](int row) {
+            return view->tableInterface()->cellAt(row, 0)->state().invisible;
+        };
+        QVERIFY(!rowInvisible(0));
+        QVERIFY(!rowInvisible(1));
+
+        list->hide();
+        QVERIFY(view->state().invisible);
+        QVERIFY(rowInvisible(0));
+        QVERIFY(rowInvisible(1));
+
+        // Hidden with the panel that holds it: the list is still "shown" in its panel.
+        list->show();
+        auto* outer = new QWidget(&panel);
+        outer->setGeometry(0, 0, 300, 200);
+        list->setParent(outer);
+        list->show();
+        outer->show();
+        QVERIFY(!rowInvisible(0));
+        outer->hide();
+        QVERIFY(!list->isHidden());
+        QVERIFY(rowInvisible(0));
+        QVERIFY(rowInvisible(1));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/controls/ListBox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -36,6 +37,24 @@ void doubleClickRow(ListBox* list, int row) {
 void typeInto(QLineEdit* box, const QString& text) {
     box->clear();
     QTest::keyClicks(box, text);
+}
+
+bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return false;
+    QTest::keyClick(focused, key, modifiers);
+    return true;
+}
+
+int tabTo(const QWidget* target, int limit) {
+    for (int presses = 0; presses <= limit; ++presses) {
+        if (QApplication::focusWidget() == target)
+            return presses;
+        if (!pressKey(Qt::Key_Tab))
+            return -1;
+    }
+    return -1;
 }
 
 QByteArray crlfLines(const QStringList& lines) {

@@ -2,6 +2,7 @@
 #include "platform/controls/ListBox.h"
 
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <functional>
@@ -56,6 +57,26 @@ void ListBox::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     m_frameOnTop->setGeometry(rect());
     m_frameOnTop->raise();
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+    // Enter opens the selected entry as a double-click does, so the keyboard reaches everything
+    // the mouse does. Held down, it opens the entry once, not once per repeat.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        selectionModel()->hasSelection()) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            emit DblClick();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+QRect ListBox::visualRect(const QModelIndex& index) const {
+    if (!isVisible())
+        return {};
+    return QListView::visualRect(index);
 }
 
 int ListBox::ListCount() const {

@@ -38,13 +38,20 @@ public:
     QStringList Entries() const { return m_model->texts(); }
     void setDisplayFormatter(ListModel::DisplayFormatter formatter);
 
+    // A list that is not on screen places no row anywhere, so assistive technology, which
+    // judges whether a row is showing from its place, does not announce the rows of a hidden
+    // list (or of a list in a hidden panel) as showing.
+    QRect visualRect(const QModelIndex& index) const override;
+
 signals:
+    // A double-click on an entry, or Enter on the selected one.
     void DblClick();
 
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ListModel* m_model;

@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Reads and drives a running program over the AT-SPI accessibility bus, as a screen reader does.
+
+  atspi_driver.py tree PID
+      Prints the program's accessibility tree, one JSON object a line, parents before children:
+      {"path": "0/2/1", "role": "push button", "name": "...", "states": ["showing", ...],
+       "actions": ["Press", ...]}. The path is the index of each object among its parent's
+      children, from the application down.
+  atspi_driver.py press PID NAME [ROLE]
+      Performs the first action of the first showing object with that name (and role).
+
+The program is found on the bus by its process id; the driver waits a bounded time for it to
+register. Exit status 0 on success, 1 when the object is not there, 2 on wrong use, 3 when the
+program never appeared on the bus.
+"""
+import json
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+# Registering with the bus takes the program a moment after its window is shown.
+APPEAR_TIMEOUT_S = 20.0
+
+
+def find_application(pid):
+    deadline = time.monotonic() + APPEAR_TIMEOUT_S
+    while time.monotonic() < deadline:
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except GLib.Error:
+                continue  # an application that left the bus meanwhile
+        time.sleep(0.1)
+    return None
+
+
+def states_of(accessible):
+    names = []
+    state_set = accessible.get_state_set()
+    for state in state_set.get_states():
+        names.append(Atspi.StateType(state).value_nick.replace("-", " "))
+    return sorted(names)
+
+
+def actions_of(accessible):
+    action = accessible.get_action_iface()
+    if action is None:
+        return []
+    return [action.get_action_name(i) for i in range(action.get_n_actions())]
+
+
+def walk(accessible, path):
+    yield path, accessible
+    for i in range(accessible.get_child_count()):
+        child = accessible.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child, path + [str(i)])
+
+
+def describe(path, accessible):
+    return {
+        "path": "/".join(path),
+        "role": accessible.get_role_name(),
+        "name": accessible.get_name() or "",
+        "states": states_of(accessible),
+        "actions": actions_of(accessible),
+    }
+
+
+def main(argv):
+    if len(argv) < 3 or argv[1] not in ("tree", "press"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    # Every answer is read from the program itself, never from a cache of earlier answers.
+    Atspi.set_timeout(5000, -1)
+    app = find_application(int(argv[2]))
+    if app is None:
+        print("the program did not appear on the accessibility bus", file=sys.stderr)
+        return 3
+    app.clear_cache()
+    if argv[1] == "tree":
+        for path, accessible in walk(app, []):
+            print(json.dumps(describe(path, accessible)))
+        return 0
+    if len(argv) < 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    name = argv[3]
+    role = argv[4] if len(argv) > 4 else None
+    for _, accessible in walk(app, []):
+        if accessible.get_name() != name or (role and accessible.get_role_name() != role):
+            continue
+        if not accessible.get_state_set().contains(Atspi.StateType.SHOWING):
+            continue
+        action = accessible.get_action_iface()
+        if action is not None and action.get_n_actions() > 0:
+            return 0 if action.do_action(0) else 1
+    print(f"no showing object named {name!r} with an action", file=sys.stderr)
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
