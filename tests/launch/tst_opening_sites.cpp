@@ -264,8 +264,8 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
     QTest::addColumn<bool>("join");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("referral");
-    QTest::addColumn<bool>("desktopOpens");  // else no handler answers for web addresses
-    QTest::addColumn<QStringList>("opened"); // fully encoded
+    QTest::addColumn<bool>("desktopOpens");  // else the opener finds no handler for web addresses
+    QTest::addColumn<QStringList>("opened"); // what the opener was handed
     // What the one message must say, in this order (the address, why); empty: no message.
     QTest::addColumn<QStringList>("told");
     QTest::addColumn<QString>("username");
@@ -276,7 +276,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
     const QString site = QStringLiteral("http://site.example/");
     const QStringList none;
     const QString notWeb = QStringLiteral("It is not a web address");
-    const QString userPart = QStringLiteral("user name and an @ before the site name");
+    const QString userPart = QStringLiteral("user name or password and an @ before the site name");
     const QString checkEntry = QStringLiteral("Check the entry.");
     const QString checkReferral = QStringLiteral("check that line in the referral file");
     // A catalogue line far longer than any address: refused at once, and named in a few words.
@@ -297,7 +297,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          "www.surf.example.com",
          unrelated,
          true,
-         {"http://www.surf.example.com"},
+         {"http://www.surf.example.com/"},
          none},
         {"join: host with port and no scheme",
          true,
@@ -314,7 +314,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          "\t www.surf.example.com ",
          unrelated,
          true,
-         {"http://www.surf.example.com"},
+         {"http://www.surf.example.com/"},
          none},
         {"join: blank in the path is encoded",
          true,
@@ -352,7 +352,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          unrelated,
          true,
          none,
-         {"/usr/share/applications/evil.desktop", "It names no site"}},
+         {"/usr/share/applications/evil.desktop", notWeb}},
         {"join: other scheme",
          true,
          "ftp://ftp.example.com/",
@@ -408,14 +408,42 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          unrelated,
          true,
          none,
-         {"http://127.1/", "not a plain numeric address"}},
-        {"join: scheme without host",
+         {"http://127.1/", "a browser would go to 127.0.0.1."}},
+        {"join: encoded numeric host named as the browser reads it",
          true,
-         "http:/etc/passwd",
+         "http://%30%78%63%30%2e%30%32%35%30.01%2e",
          unrelated,
          true,
          none,
-         {"http:/etc/passwd", "It names no site"}},
+         {"http://%30%78%63%30%2e%30%32%35%30.01%2e", "a browser would go to 192.168.0.1."}},
+        {"join: superscript digit in the host",
+         true,
+         "http://1\u00b27.0.0.1/",
+         unrelated,
+         true,
+         none,
+         {"a browser would go to 127.0.0.1."}},
+        {"join: two lines read as one",
+         true,
+         "www.a.example\nwww.b.example",
+         unrelated,
+         true,
+         none,
+         {"two lines are not one site"}},
+        {"join: scheme without host",
+         true,
+         "https://",
+         unrelated,
+         true,
+         none,
+         {"https://", "It names no site"}},
+        {"join: scheme and one slash, read as browsers read it",
+         true,
+         "http:/site.example/a%20b/%zz",
+         unrelated,
+         true,
+         {"http://site.example/a%20b/%zz"},
+         none},
         {"join: port out of range",
          true,
          "http://site.example:99999/",
@@ -450,7 +478,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          surf,
          unrelated,
          false,
-         none,
+         {surf},
          {"The desktop could not open: " + surf, "default web browser"}},
         {"double-click: web referral line",
          false,
@@ -479,7 +507,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          surf,
          unrelated,
          false,
-         none,
+         {surf},
          {"The desktop could not open: " + surf}},
     };
     for (const Row& row : rows) {
@@ -506,7 +534,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
         << "alice"
         << "s3cret";
     QTest::newRow("double-click: entry with details, desktop cannot open")
-        << false << withDetails << unrelated << false << none
+        << false << withDetails << unrelated << false << QStringList{surf}
         << QStringList{"The desktop could not open: " + surf} << "alice"
         << "s3cret";
 }
@@ -521,12 +549,8 @@ void OpeningSitesTest::throughTheDesktopShell() {
     QFETCH(QString, username);
     QFETCH(QString, password);
 
-    DesktopFormFixture fixture;
-    if (!desktopOpens) {
-        // No browser: nothing answers for web addresses, and the desktop says it opened nothing.
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
+    DesktopFormFixture fixture(desktopOpens ? StandInOpener::Ending::Succeeds
+                                            : StandInOpener::Ending::Fails);
     fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines({entry}));
     fixture.writeFile(QLatin1String(kExchangeReferralsFile), crlfLines({referral}));
     Form1& form = fixture.open();
@@ -542,16 +566,18 @@ void OpeningSitesTest::throughTheDesktopShell() {
         doubleClickRow(form.List2, 0);
     }
 
-    QStringList reached;
-    for (const QUrl& url : fixture.opened.opened)
-        reached << url.toString(QUrl::FullyEncoded);
-    QCOMPARE(reached, opened);
+    // The handler has returned; what it handed on is told, if at all, once the opener has ended.
     QCOMPARE(form.Text1->text(), username);
     QCOMPARE(form.Text2->text(), password);
+    QTRY_COMPARE(fixture.shell.runningOpeners(), 0);
+    QCOMPARE(fixture.opener.opened(), opened);
     if (told.isEmpty()) {
+        QCoreApplication::processEvents(); // a failure's message, had one been queued
         QVERIFY(fixture.messages().shown.isEmpty());
         return;
     }
+    QTRY_COMPARE(fixture.messages().shown.size(), 1);
+    QCoreApplication::processEvents();
     QCOMPARE(fixture.messages().shown.size(), 1);
     const QString message = fixture.messages().shown.first();
     // Never a wall of text, however long the address.

@@ -15,10 +15,11 @@ DesktopShellService::DesktopShellService(QStringList opener)
 DesktopShellService::~DesktopShellService() {
     // An opener still running is left to run: it may be the user's browser, started in the
     // foreground, which must outlive the window. Its end concerns no one any more, and deleting
-    // its QProcess would kill it.
+    // its QProcess would kill it, so the object is kept, within reach, until the program ends.
+    static QList<QProcess*> leftRunning;
     for (QProcess* process : std::as_const(m_running)) {
         process->disconnect();
-        process->setParent(nullptr);
+        leftRunning << process;
     }
 }
 
@@ -41,8 +42,14 @@ bool DesktopShellService::openLocalFile(const QString& path, const WhenNotOpened
 }
 
 bool DesktopShellService::open(const QByteArray& encodedUrl, const WhenNotOpened& notOpened) {
-    if (m_opener.isEmpty())
-        return QDesktopServices::openUrl(QUrl::fromEncoded(encodedUrl, QUrl::StrictMode));
+    if (m_opener.isEmpty()) {
+        // QUrl cannot carry every address as it is (a stray "%" makes it invalid or escaped):
+        // what it cannot carry exactly is not sent at all, rather than sent somewhere else.
+        const QUrl url = QUrl::fromEncoded(encodedUrl, QUrl::StrictMode);
+        if (!url.isValid() || url.toEncoded() != encodedUrl)
+            return false;
+        return QDesktopServices::openUrl(url);
+    }
 
     auto* process = new QProcess;
     m_running << process;
@@ -72,7 +79,7 @@ bool DesktopShellService::open(const QByteArray& encodedUrl, const WhenNotOpened
     });
     QStringList arguments = m_opener.sliced(1);
     arguments << QString::fromLatin1(encodedUrl);
-    process->start(m_opener.first(), arguments, QIODevice::NotOpen);
+    process->start(m_opener.first(), arguments);
     return true;
 }
 
