@@ -163,8 +163,8 @@ QString addressOf(AddressKind kind) {
     case kLongestHost:
     case kLongestInternationalHost: {
         // Labels of eight characters; the international one goes through the IDNA tables.
-        const QString label = kind == kLongestHost ? QStringLiteral("abcdefg.")
-                                                   : QStringLiteral("bücherz.");
+        const QString label =
+            kind == kLongestHost ? QStringLiteral("abcdefg.") : QStringLiteral("bücherz.");
         const QString end = QStringLiteral("example.com/");
         QString address = QStringLiteral("http://");
         while (address.size() + 8 + end.size() <= kMaxAddressLength)

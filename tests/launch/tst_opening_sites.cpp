@@ -57,6 +57,8 @@ private slots:
     void join();
     void throughTheDesktopShell_data();
     void throughTheDesktopShell();
+    void browserInTheForegroundNeverBlocksTheWindow();
+    void desktopFailureAfterQuitIsNotTold();
 };
 
 void OpeningSitesTest::doubleClick_data() {
@@ -588,6 +590,55 @@ void OpeningSitesTest::throughTheDesktopShell() {
         QVERIFY2(at >= 0, qPrintable(QStringLiteral("<%1> not in <%2>").arg(part, message)));
         from = at + part.size();
     }
+}
+
+// xdg-open runs some browsers in the foreground and ends only when the user closes them: the
+// window goes on meanwhile, opens further sites, and a browser that ends well is no failure.
+void OpeningSitesTest::browserInTheForegroundNeverBlocksTheWindow() {
+    DesktopFormFixture fixture(StandInOpener::Ending::NeverEnds);
+    const QString surf = QStringLiteral("http://www.surf.example.com/");
+    const QString lone = QStringLiteral("http://www.lone.example.com/");
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines({surf}));
+    Form1& form = fixture.open();
+    form.List2->AddItem(lone + QStringLiteral("¬alice¬s3cret"));
+
+    selectRow(form.List1, 0);
+    click(form.Command2);
+    doubleClickRow(form.List2, 0);
+
+    QCOMPARE(form.Text1->text(), QStringLiteral("alice"));
+    QTRY_COMPARE(fixture.opener.opened(), QStringList({surf, lone}));
+    QCOMPARE(fixture.shell.runningOpeners(), 2);
+    QVERIFY(fixture.messages().shown.isEmpty());
+
+    fixture.opener.release();
+    QTRY_COMPARE(fixture.shell.runningOpeners(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(fixture.messages().shown.isEmpty());
+}
+
+// A failure that the desktop reports after Quit has no window left to be told in.
+void OpeningSitesTest::desktopFailureAfterQuitIsNotTold() {
+    const QString surf = QStringLiteral("http://www.surf.example.com/");
+    StandInOpener desktop(StandInOpener::Ending::FailsOnceReleased);
+    DesktopShellService shell(desktop.program());
+    FormFixture fixture;
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines({surf}));
+    {
+        Form1 form(fixture.folder(), Services{fixture.messages, fixture.fileDialogs, shell,
+                                              fixture.clipboard, fixture.keys});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        selectRow(form.List1, 0);
+        click(form.Command2);
+        QTRY_COMPARE(desktop.opened(), QStringList{surf});
+        form.mnuQuit_Click();
+    }
+
+    desktop.release();
+    QTRY_COMPARE(shell.runningOpeners(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(fixture.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(OpeningSitesTest)

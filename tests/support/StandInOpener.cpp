@@ -16,11 +16,13 @@ StandInOpener::StandInOpener(Ending ending) {
                               "exit 3\n");
         break;
     case Ending::NeverEnds:
+    case Ending::FailsOnceReleased:
         // Also ends once the folder is gone, so that no stand-in outlives its test.
-        ends = QStringLiteral("while [ -d \"$dir\" ] && [ ! -e \"$dir/release\" ]; do\n"
-                              "    sleep 0.05\n"
-                              "done\n"
-                              "exit 0\n");
+        ends =
+            QStringLiteral("while [ -d \"$dir\" ] && [ ! -e \"$dir/release\" ]; do\n"
+                           "    sleep 0.05\n"
+                           "done\n") +
+            (ending == Ending::NeverEnds ? QStringLiteral("exit 0\n") : QStringLiteral("exit 3\n"));
         break;
     }
     QFile script(m_dir.filePath(QStringLiteral("opener")));

@@ -15,6 +15,7 @@ public:
         Fails,     // no handler: exit status 3 and xdg-open's complaint, as on a desktop with no
                    // browser
         NeverEnds, // a browser run in the foreground: ends, successfully, only once released
+        FailsOnceReleased, // runs until released, then ends as Fails does
     };
     explicit StandInOpener(Ending ending = Ending::Succeeds);
     ~StandInOpener();
@@ -23,7 +24,7 @@ public:
     QStringList program() const;
     // The addresses handed on so far, exactly as received.
     QStringList opened() const;
-    // Lets every NeverEnds opener, running or to come, end.
+    // Lets every opener that waits for it, running or to come, end.
     void release();
 
 private:

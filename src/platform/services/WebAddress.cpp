@@ -4,6 +4,7 @@
 #include "platform/services/HttpUrl.h"
 
 #include <QList>
+#include <QSet>
 
 namespace quellmark {
 namespace {
@@ -56,10 +57,13 @@ bool isRewritten(const HttpUrl& url) {
     }
     if (url.writtenHost.contains(u'%'))
         return true;
+    // Each distinct character is looked up once: a long international name repeats its letters.
+    QSet<uint> seen;
     const QList<uint> codePoints = url.writtenHost.toUcs4();
     for (const uint c : codePoints) {
-        if (c < 0x80)
+        if (c < 0x80 || seen.contains(c))
             continue;
+        seen.insert(c);
         const QString mapped = idnaMapped(char32_t(c));
         for (const QChar m : mapped) {
             if (isAsciiLetterOrDigit(m))
