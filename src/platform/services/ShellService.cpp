@@ -19,6 +19,7 @@ DesktopShellService::~DesktopShellService() {
     static QList<QProcess*> leftRunning;
     for (QProcess* process : std::as_const(m_running)) {
         process->disconnect();
+        process->setParent(nullptr);
         leftRunning << process;
     }
 }
@@ -51,7 +52,7 @@ bool DesktopShellService::open(const QByteArray& encodedUrl, const WhenNotOpened
         return QDesktopServices::openUrl(url);
     }
 
-    auto* process = new QProcess;
+    auto* process = new QProcess(&m_processes);
     m_running << process;
     // The opener's complaints ("no method available") go where the program's own would.
     process->setProcessChannelMode(QProcess::ForwardedChannels);

@@ -83,6 +83,9 @@ private:
     bool open(const QByteArray& encodedUrl, const WhenNotOpened& notOpened);
 
     QStringList m_opener;
+    // Parent of every opener the service started, so that those ended and not yet deleted go
+    // with the service.
+    QObject m_processes;
     QList<QProcess*> m_running;
 };
 
