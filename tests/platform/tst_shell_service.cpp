@@ -59,6 +59,7 @@ void ShellServiceTest::onlyWebAddressesReachTheDesktop_data() {
     // One IPv6 address written another way is still that address.
     open("address in brackets written long", "http://[2001:0db8:0:0:0:0:0:7]/",
          "http://[2001:db8::7]/");
+    open("IPv6 ending in zeros", "http://[1:0::]", "http://[1::]/");
     open("IPv4 inside IPv6", "http://[0:0:0:0:0:0:13.1.68.3]", "http://[::d01:4403]/");
     // The same host in the form DNS knows it by; capitals, ASCII or not, are no rewrite.
     open("international name", "http://bücher.example/", "http://xn--bcher-kva.example/");
@@ -143,6 +144,16 @@ void ShellServiceTest::onlyWebAddressesReachTheDesktop_data() {
            AddressFault::BadSiteName);
     refuse("IPvFuture", "http://[v1.x]/", AddressFault::BadSiteName);
     refuse("bad IPv6 address", "http://[1::2::3]/", AddressFault::BadSiteName);
+    refuse("joiner where none may stand", "http://a\u200Db.example/", AddressFault::BadSiteName);
+    refuse("unclosed bracket", "http://[", AddressFault::BadSiteName);
+    refuse("nine IPv6 pieces", "http://[1:2:3:4:5:6:7:8:9]/", AddressFault::BadSiteName);
+    refuse("IPv4 tail after seven pieces", "http://[1:2:3:4:5:6:7:1.2.3.4]/",
+           AddressFault::BadSiteName);
+    refuse("number past 32 bits", "http://4294967296/", AddressFault::NumericSiteName);
+    refuse("number of 200 digits", "http://" + QString(200, u'9') + "/",
+           AddressFault::NumericSiteName);
+    refuse("largest number", "http://4294967295/", AddressFault::SiteRewritten, "255.255.255.255");
+    refuse("hexadecimal prefix alone", "http://0x/", AddressFault::SiteRewritten, "0.0.0.0");
     refuse("control in the host", "http://a\x01.example/", AddressFault::BadSiteName);
     refuse("angle bracket in the host", "http://a<b.example/", AddressFault::BadSiteName);
     refuse("backslash before the host", "http:\\\\other.example/", AddressFault::Backslash);
