@@ -126,32 +126,49 @@ BENCHMARK(DoubleClickWithoutDetails)->Unit(benchmark::kMillisecond);
 // any address.
 enum AddressKind {
     kPlainLink,
+    kQuarterPath,
     kLongestPath,
     kLongestHost,
+    kLongestInternationalHost,
     kHugeLine,
     kHugeBlankLine,
     kAddressKinds
 };
-const char* const kAddressKindNames[] = {
-    "plain referral link", "8,192 characters, blanks in the path to encode",
-    "8,192 characters, all host name", "300,000 characters", "300,000 blanks around a link"};
+const char* const kAddressKindNames[] = {"plain referral link",
+                                         "2,048 characters, blanks in the path to encode",
+                                         "8,192 characters, blanks in the path to encode",
+                                         "8,192 characters, all host name",
+                                         "8,192 characters, all international host name",
+                                         "300,000 characters",
+                                         "300,000 blanks around a link"};
+
+// Blanks in the path, so that each one is encoded; refused once encoded, since three bytes
+// stand for each blank, but read whole first.
+QString pathOfBlanks(qsizetype length) {
+    QString address = QStringLiteral("http://www.site12345.example.com/");
+    while (address.size() < length)
+        address += QStringLiteral("a b ");
+    return address.left(length);
+}
 
 QString addressOf(AddressKind kind) {
     const QString link = QStringLiteral("http://www.site12345.example.com/?ref=quellmark&id=7");
     switch (kind) {
     case kPlainLink:
         break;
-    case kLongestPath: {
-        QString address = QStringLiteral("http://www.site12345.example.com/");
-        while (address.size() < kMaxAddressLength)
-            address += QStringLiteral("a b ");
-        return address.left(kMaxAddressLength);
-    }
-    case kLongestHost: {
+    case kQuarterPath:
+        return pathOfBlanks(kMaxAddressLength / 4);
+    case kLongestPath:
+        return pathOfBlanks(kMaxAddressLength);
+    case kLongestHost:
+    case kLongestInternationalHost: {
+        // Labels of eight characters; the international one goes through the IDNA tables.
+        const QString label =
+            kind == kLongestHost ? QStringLiteral("abcdefg.") : QStringLiteral("bücherz.");
         const QString end = QStringLiteral("example.com/");
         QString address = QStringLiteral("http://");
         while (address.size() + 8 + end.size() <= kMaxAddressLength)
-            address += QStringLiteral("abcdefg.");
+            address += label;
         return address + end;
     }
     case kHugeLine:

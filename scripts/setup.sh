@@ -6,9 +6,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Build: compiler, CMake, Qt 6 Widgets and SVG, libsodium for bundle encryption, libsecret for the
-# desktop's keyring.
+# desktop's keyring, ICU for international site names (UTS #46, as browsers apply it).
 build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-                libgl-dev qt6-qpa-plugins libsodium-dev libsecret-1-dev
+                libgl-dev qt6-qpa-plugins libsodium-dev libsecret-1-dev libicu-dev
+                # The program opens sites and its help page through xdg-open.
+                xdg-utils
                 # The layout was drawn for the classic Windows fonts; these share their widths.
                 fonts-liberation2)
 # Tests and CI: offscreen and Xvfb runs, screenshots, style check, benchmarks, fuzzing, the desktop

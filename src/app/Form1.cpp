@@ -150,10 +150,15 @@ void Form1::mnuLoadHelp_Click() {
                                                   "be read. Install Quellmark again."));
         return;
     }
-    if (!m_services.shell.openLocalFile(page))
+    // The desktop may tell only later that nothing took the page; the window must still be there
+    // to say so.
+    const auto tellNotOpened = [this, page] {
         m_services.messages.MsgBox(QStringLiteral("Cannot show the help page ") + page +
                                    QStringLiteral(": the desktop could not open it. Make sure a "
                                                   "default web browser is set, then try again."));
+    };
+    if (!m_services.shell.openLocalFile(page, WhenNotOpened{this, tellNotOpened}))
+        tellNotOpened();
 }
 
 void Form1::mnuDisclaimer_Click() {

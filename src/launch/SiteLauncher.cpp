@@ -33,27 +33,36 @@ QString shortened(const QString& address) {
 }
 
 QString reasonFor(const AddressRefusal& refusal) {
+    const QString limit = QLocale(QLocale::English).toString(kMaxAddressLength);
     switch (refusal.fault) {
     case AddressFault::Empty:
         break;
     case AddressFault::TooLong:
         return QStringLiteral("It is longer than %1 characters, longer than web sites accept.")
-            .arg(QLocale(QLocale::English).toString(kMaxAddressLength));
+            .arg(limit);
+    case AddressFault::TooLongWhenSent:
+        return QStringLiteral("Encoded as a browser sends it, it is longer than %1 characters, "
+                              "longer than web sites accept.")
+            .arg(limit);
     case AddressFault::NotWeb:
         return QStringLiteral("It is not a web address: only addresses that begin with http:// "
-                              "or https:// are opened.");
+                              "or https://, and site names such as www.example.com, are opened.");
     case AddressFault::NoSite:
         return QStringLiteral("It names no site: the site name must follow http:// or https://.");
     case AddressFault::UserPart:
-        return QStringLiteral("It has a user name and an @ before the site name, which can make "
-                              "one site look like another.");
+        return QStringLiteral("It has a user name or password and an @ before the site name, "
+                              "which can make one site look like another.");
     case AddressFault::BlankInSiteName:
         return QStringLiteral("The site name contains a blank.");
+    case AddressFault::LineBreakInSiteName:
+        return QStringLiteral("A line break or tab splits the site name: two lines are not one "
+                              "site.");
     case AddressFault::BadSiteName:
-        return QStringLiteral("The site name holds characters that no site name has.");
+        return QStringLiteral("The site name holds characters or a form that no site name may "
+                              "have, so a browser would not open it.");
     case AddressFault::NumericSiteName:
-        return QStringLiteral("The site name ends in a number but is not a plain numeric address "
-                              "such as 192.0.2.7, so a browser would read it as another one.");
+        return QStringLiteral("The site name ends in a number, so a browser reads it as a numeric "
+                              "address such as 192.0.2.7, and it is not a valid one.");
     case AddressFault::SiteRewritten:
         return QStringLiteral("The site name is not written plainly: a browser would go to ") +
                shortened(refusal.visitedHost) + QStringLiteral(".");
@@ -62,14 +71,18 @@ QString reasonFor(const AddressRefusal& refusal) {
     case AddressFault::Backslash:
         return QStringLiteral("It holds a backslash, which a browser reads as a slash: write / "
                               "instead.");
-    case AddressFault::Malformed:
-        return QStringLiteral("It is not a well-formed web address.");
     }
     return {};
 }
 
 // Where the address that went nowhere came from, so the user knows what to mend.
 enum class Source { Entry, ReferralLine };
+
+void tellNotOpened(const QString& address, MessageService& messages) {
+    messages.MsgBox(QStringLiteral("The desktop could not open: ") + shortened(address) +
+                    QStringLiteral("\n\nMake sure a default web browser is set, then try "
+                                   "again."));
+}
 
 // One message for an address that went nowhere, naming it, why, and what the user can do.
 void tellUnopened(const QString& address, const OpenOutcome& outcome, Source source,
@@ -91,18 +104,25 @@ void tellUnopened(const QString& address, const OpenOutcome& outcome, Source sou
                                               "that line in the referral file.")));
         return;
     case OpenOutcome::NotOpened:
-        messages.MsgBox(QStringLiteral("The desktop could not open: ") + shortened(address) +
-                        QStringLiteral("\n\nMake sure a default web browser is set, then try "
-                                       "again."));
+        tellNotOpened(address, messages);
         return;
     }
+}
+
+// The desktop's opener may report only after the handler has returned that nothing took the
+// address; the list's window is the context, so nothing is told once it is gone.
+WhenNotOpened laterTell(const Workspace& workspace, const QString& address,
+                        MessageService& messages) {
+    return {workspace.bundle, [address, &messages] {
+                tellNotOpened(address, messages);
+            }};
 }
 
 // The entry's text through the referral list to the shell; whatever went nowhere is told.
 void openThroughReferral(const Workspace& workspace, const QString& text, ShellService& shell,
                          MessageService& messages) {
     const QString address = workspace.addReferer(text);
-    tellUnopened(address, shell.openAddress(address),
+    tellUnopened(address, shell.openAddress(address, laterTell(workspace, address, messages)),
                  address == text ? Source::Entry : Source::ReferralLine, messages);
 }
 
@@ -139,7 +159,8 @@ void openSelectedBundleEntry(const Workspace& workspace, ShellService& shell,
     const SiteEntry entry = readSiteEntry(text);
     if (entry.hasDetails()) {
         // The plain site, not the referral link: the user already has an account there.
-        const OpenOutcome outcome = shell.openAddress(entry.site);
+        const OpenOutcome outcome =
+            shell.openAddress(entry.site, laterTell(workspace, entry.site, messages));
         if (!entry.username->isEmpty())
             workspace.username->setText(*entry.username);
         if (entry.password && !entry.password->isEmpty())

@@ -3,8 +3,8 @@
 // a page that cannot be shown is told.
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
+#include "support/StandInOpener.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,18 +15,6 @@ using namespace quellmark;
 using namespace quellmark::testing;
 
 namespace {
-
-// Stands in for the desktop's file handler, so no browser is ever started.
-class FileUrlCatcher final : public QObject {
-    Q_OBJECT
-public:
-    FileUrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~FileUrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 void writePage(const QString& path) {
     QFile page(path);
@@ -46,6 +34,7 @@ private slots:
     void rootFolderWithoutPageIsTold();
     void shellServiceEscapesTheFileAddress_data();
     void shellServiceEscapesTheFileAddress();
+    void loadHelpReachesTheDesktopEscaped_data();
     void loadHelpReachesTheDesktopEscaped();
 };
 
@@ -135,61 +124,71 @@ void HelpTest::rootFolderWithoutPageIsTold() {
 
 void HelpTest::shellServiceEscapesTheFileAddress_data() {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QByteArray>("address");
-    QTest::newRow("root") << QStringLiteral("/index.html") << QByteArray("file:///index.html");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("root") << QStringLiteral("/index.html") << QStringLiteral("file:///index.html");
     QTest::newRow("blanks") << QStringLiteral("/opt/My Programs/Quell mark/index.html")
-                            << QByteArray("file:///opt/My%20Programs/Quell%20mark/index.html");
+                            << QStringLiteral("file:///opt/My%20Programs/Quell%20mark/index.html");
     // Characters that would otherwise start a fragment or an escape of their own.
     QTest::newRow("hash") << QStringLiteral("/opt/a#b/index.html")
-                          << QByteArray("file:///opt/a%23b/index.html");
+                          << QStringLiteral("file:///opt/a%23b/index.html");
     QTest::newRow("percent") << QStringLiteral("/opt/100%/index.html")
-                             << QByteArray("file:///opt/100%25/index.html");
+                             << QStringLiteral("file:///opt/100%25/index.html");
     QTest::newRow("non-ASCII") << QStringLiteral("/opt/caf\u00e9/index.html")
-                               << QByteArray("file:///opt/caf%C3%A9/index.html");
+                               << QStringLiteral("file:///opt/caf%C3%A9/index.html");
 }
 
 void HelpTest::shellServiceEscapesTheFileAddress() {
     QFETCH(QString, path);
-    QFETCH(QByteArray, address);
-    FileUrlCatcher desktop;
-    DesktopShellService shell;
+    QFETCH(QString, address);
+    StandInOpener desktop;
+    DesktopShellService shell(desktop.program());
 
-    QVERIFY(shell.openLocalFile(path));
+    QVERIFY(shell.openLocalFile(path, {}));
 
-    QCOMPARE(desktop.opened.size(), 1);
-    const QUrl opened = desktop.opened.first();
-    QCOMPARE(opened.toEncoded(), address);
-    QCOMPARE(opened.toLocalFile(), path);
+    QTRY_COMPARE(shell.runningOpeners(), 0);
+    QCOMPARE(desktop.opened(), QStringList{address});
+    QCOMPARE(QUrl(address).toLocalFile(), path);
+}
+
+void HelpTest::loadHelpReachesTheDesktopEscaped_data() {
+    QTest::addColumn<int>("opening"); // a StandInOpener::Ending
+    QTest::addColumn<bool>("told");
+    QTest::newRow("the desktop opens it") << int(StandInOpener::Ending::Succeeds) << false;
+    // xdg-open finds no handler for files, as on a desktop without a browser: only its exit
+    // status says so, after the handler has returned, and the user hears it then.
+    QTest::newRow("the desktop cannot open it") << int(StandInOpener::Ending::Fails) << true;
 }
 
 void HelpTest::loadHelpReachesTheDesktopEscaped() {
+    QFETCH(int, opening);
+    QFETCH(bool, told);
     FormFixture fixture;
     const QString folder = QDir(fixture.folder()).filePath(QStringLiteral("Quell mark"));
     QVERIFY(QDir().mkpath(folder));
     writePage(folder + QStringLiteral("/index.html"));
-    DesktopShellService shell;
+    StandInOpener desktop{StandInOpener::Ending(opening)};
+    DesktopShellService shell(desktop.program());
     Form1 form(folder, Services{fixture.messages, fixture.fileDialogs, shell, fixture.clipboard,
                                 fixture.keys});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    {
-        FileUrlCatcher desktop;
-        chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
-
-        QCOMPARE(desktop.opened.size(), 1);
-        const QUrl opened = desktop.opened.first();
-        QVERIFY(opened.toEncoded().endsWith("/Quell%20mark/index.html"));
-        QCOMPARE(opened.toLocalFile(), folder + QStringLiteral("/index.html"));
-        QVERIFY(fixture.messages.shown.isEmpty());
-    }
-
-    // Nothing on this desktop answers for files: the real shell says so, and the user hears it.
     chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
-    QCOMPARE(fixture.messages.shown.size(), 1);
-    QVERIFY2(
-        fixture.messages.shown.first().contains(QStringLiteral("the desktop could not open it")),
-        qPrintable(fixture.messages.shown.first()));
+
+    QTRY_COMPARE(shell.runningOpeners(), 0);
+    QCOMPARE(desktop.opened().size(), 1);
+    const QUrl opened(desktop.opened().first());
+    QVERIFY(opened.toEncoded().endsWith("/Quell%20mark/index.html"));
+    QCOMPARE(opened.toLocalFile(), folder + QStringLiteral("/index.html"));
+    if (told) {
+        QTRY_COMPARE(fixture.messages.shown.size(), 1);
+        QVERIFY2(fixture.messages.shown.first().contains(
+                     QStringLiteral("the desktop could not open it. Make sure a default web "
+                                    "browser is set")),
+                 qPrintable(fixture.messages.shown.first()));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.messages.shown.size(), told ? 1 : 0);
     form.mnuQuit_Click();
 }
 

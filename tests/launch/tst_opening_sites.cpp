@@ -57,6 +57,8 @@ private slots:
     void join();
     void throughTheDesktopShell_data();
     void throughTheDesktopShell();
+    void browserInTheForegroundNeverBlocksTheWindow();
+    void desktopFailureAfterQuitIsNotTold();
 };
 
 void OpeningSitesTest::doubleClick_data() {
@@ -264,8 +266,8 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
     QTest::addColumn<bool>("join");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("referral");
-    QTest::addColumn<bool>("desktopOpens");  // else no handler answers for web addresses
-    QTest::addColumn<QStringList>("opened"); // fully encoded
+    QTest::addColumn<bool>("desktopOpens");  // else the opener finds no handler for web addresses
+    QTest::addColumn<QStringList>("opened"); // what the opener was handed
     // What the one message must say, in this order (the address, why); empty: no message.
     QTest::addColumn<QStringList>("told");
     QTest::addColumn<QString>("username");
@@ -276,7 +278,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
     const QString site = QStringLiteral("http://site.example/");
     const QStringList none;
     const QString notWeb = QStringLiteral("It is not a web address");
-    const QString userPart = QStringLiteral("user name and an @ before the site name");
+    const QString userPart = QStringLiteral("user name or password and an @ before the site name");
     const QString checkEntry = QStringLiteral("Check the entry.");
     const QString checkReferral = QStringLiteral("check that line in the referral file");
     // A catalogue line far longer than any address: refused at once, and named in a few words.
@@ -297,7 +299,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          "www.surf.example.com",
          unrelated,
          true,
-         {"http://www.surf.example.com"},
+         {"http://www.surf.example.com/"},
          none},
         {"join: host with port and no scheme",
          true,
@@ -314,7 +316,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          "\t www.surf.example.com ",
          unrelated,
          true,
-         {"http://www.surf.example.com"},
+         {"http://www.surf.example.com/"},
          none},
         {"join: blank in the path is encoded",
          true,
@@ -352,7 +354,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          unrelated,
          true,
          none,
-         {"/usr/share/applications/evil.desktop", "It names no site"}},
+         {"/usr/share/applications/evil.desktop", notWeb}},
         {"join: other scheme",
          true,
          "ftp://ftp.example.com/",
@@ -408,14 +410,42 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          unrelated,
          true,
          none,
-         {"http://127.1/", "not a plain numeric address"}},
-        {"join: scheme without host",
+         {"http://127.1/", "a browser would go to 127.0.0.1."}},
+        {"join: encoded numeric host named as the browser reads it",
          true,
-         "http:/etc/passwd",
+         "http://%30%78%63%30%2e%30%32%35%30.01%2e",
          unrelated,
          true,
          none,
-         {"http:/etc/passwd", "It names no site"}},
+         {"http://%30%78%63%30%2e%30%32%35%30.01%2e", "a browser would go to 192.168.0.1."}},
+        {"join: superscript digit in the host",
+         true,
+         "http://1\u00b27.0.0.1/",
+         unrelated,
+         true,
+         none,
+         {"a browser would go to 127.0.0.1."}},
+        {"join: two lines read as one",
+         true,
+         "www.a.example\nwww.b.example",
+         unrelated,
+         true,
+         none,
+         {"two lines are not one site"}},
+        {"join: scheme without host",
+         true,
+         "https://",
+         unrelated,
+         true,
+         none,
+         {"https://", "It names no site"}},
+        {"join: scheme and one slash, read as browsers read it",
+         true,
+         "http:/site.example/a%20b/%zz",
+         unrelated,
+         true,
+         {"http://site.example/a%20b/%zz"},
+         none},
         {"join: port out of range",
          true,
          "http://site.example:99999/",
@@ -450,7 +480,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          surf,
          unrelated,
          false,
-         none,
+         {surf},
          {"The desktop could not open: " + surf, "default web browser"}},
         {"double-click: web referral line",
          false,
@@ -479,7 +509,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
          surf,
          unrelated,
          false,
-         none,
+         {surf},
          {"The desktop could not open: " + surf}},
     };
     for (const Row& row : rows) {
@@ -506,7 +536,7 @@ void OpeningSitesTest::throughTheDesktopShell_data() {
         << "alice"
         << "s3cret";
     QTest::newRow("double-click: entry with details, desktop cannot open")
-        << false << withDetails << unrelated << false << none
+        << false << withDetails << unrelated << false << QStringList{surf}
         << QStringList{"The desktop could not open: " + surf} << "alice"
         << "s3cret";
 }
@@ -521,12 +551,8 @@ void OpeningSitesTest::throughTheDesktopShell() {
     QFETCH(QString, username);
     QFETCH(QString, password);
 
-    DesktopFormFixture fixture;
-    if (!desktopOpens) {
-        // No browser: nothing answers for web addresses, and the desktop says it opened nothing.
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
+    DesktopFormFixture fixture(desktopOpens ? StandInOpener::Ending::Succeeds
+                                            : StandInOpener::Ending::Fails);
     fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines({entry}));
     fixture.writeFile(QLatin1String(kExchangeReferralsFile), crlfLines({referral}));
     Form1& form = fixture.open();
@@ -542,16 +568,18 @@ void OpeningSitesTest::throughTheDesktopShell() {
         doubleClickRow(form.List2, 0);
     }
 
-    QStringList reached;
-    for (const QUrl& url : fixture.opened.opened)
-        reached << url.toString(QUrl::FullyEncoded);
-    QCOMPARE(reached, opened);
+    // The handler has returned; what it handed on is told, if at all, once the opener has ended.
     QCOMPARE(form.Text1->text(), username);
     QCOMPARE(form.Text2->text(), password);
+    QTRY_COMPARE(fixture.shell.runningOpeners(), 0);
+    QCOMPARE(fixture.opener.opened(), opened);
     if (told.isEmpty()) {
+        QCoreApplication::processEvents(); // a failure's message, had one been queued
         QVERIFY(fixture.messages().shown.isEmpty());
         return;
     }
+    QTRY_COMPARE(fixture.messages().shown.size(), 1);
+    QCoreApplication::processEvents();
     QCOMPARE(fixture.messages().shown.size(), 1);
     const QString message = fixture.messages().shown.first();
     // Never a wall of text, however long the address.
@@ -562,6 +590,55 @@ void OpeningSitesTest::throughTheDesktopShell() {
         QVERIFY2(at >= 0, qPrintable(QStringLiteral("<%1> not in <%2>").arg(part, message)));
         from = at + part.size();
     }
+}
+
+// xdg-open runs some browsers in the foreground and ends only when the user closes them: the
+// window goes on meanwhile, opens further sites, and a browser that ends well is no failure.
+void OpeningSitesTest::browserInTheForegroundNeverBlocksTheWindow() {
+    DesktopFormFixture fixture(StandInOpener::Ending::NeverEnds);
+    const QString surf = QStringLiteral("http://www.surf.example.com/");
+    const QString lone = QStringLiteral("http://www.lone.example.com/");
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines({surf}));
+    Form1& form = fixture.open();
+    form.List2->AddItem(lone + QStringLiteral("¬alice¬s3cret"));
+
+    selectRow(form.List1, 0);
+    click(form.Command2);
+    doubleClickRow(form.List2, 0);
+
+    QCOMPARE(form.Text1->text(), QStringLiteral("alice"));
+    QTRY_COMPARE(fixture.opener.opened(), QStringList({surf, lone}));
+    QCOMPARE(fixture.shell.runningOpeners(), 2);
+    QVERIFY(fixture.messages().shown.isEmpty());
+
+    fixture.opener.release();
+    QTRY_COMPARE(fixture.shell.runningOpeners(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(fixture.messages().shown.isEmpty());
+}
+
+// A failure that the desktop reports after Quit has no window left to be told in.
+void OpeningSitesTest::desktopFailureAfterQuitIsNotTold() {
+    const QString surf = QStringLiteral("http://www.surf.example.com/");
+    StandInOpener desktop(StandInOpener::Ending::FailsOnceReleased);
+    DesktopShellService shell(desktop.program());
+    FormFixture fixture;
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines({surf}));
+    {
+        Form1 form(fixture.folder(), Services{fixture.messages, fixture.fileDialogs, shell,
+                                              fixture.clipboard, fixture.keys});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        selectRow(form.List1, 0);
+        click(form.Command2);
+        QTRY_COMPARE(desktop.opened(), QStringList{surf});
+        form.mnuQuit_Click();
+    }
+
+    desktop.release();
+    QTRY_COMPARE(shell.runningOpeners(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(fixture.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(OpeningSitesTest)

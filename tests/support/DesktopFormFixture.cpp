@@ -5,7 +5,9 @@
 
 namespace quellmark::testing {
 
-DesktopFormFixture::DesktopFormFixture() = default;
+DesktopFormFixture::DesktopFormFixture(StandInOpener::Ending opening)
+    : opener(opening)
+    , shell(opener.program()) {}
 
 DesktopFormFixture::~DesktopFormFixture() {
     if (m_form)

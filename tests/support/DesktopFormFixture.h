@@ -5,7 +5,7 @@
 #include "platform/services/ClipboardService.h"
 #include "platform/services/ShellService.h"
 #include "support/FormFixture.h"
-#include "support/UrlRecorder.h"
+#include "support/StandInOpener.h"
 
 #include <chrono>
 #include <memory>
@@ -15,10 +15,10 @@ namespace quellmark::testing {
 
 // A real Form1 whose shell and clipboard are the ones the program ships with, for tests of what
 // actually reaches the desktop and the clipboard. Messages and dialogs are still recorded, and
-// every scheme the shell could hand on is intercepted: no browser ever starts.
+// the desktop's opener is a stand-in that ends as told: no browser ever starts.
 class DesktopFormFixture final {
 public:
-    DesktopFormFixture();
+    explicit DesktopFormFixture(StandInOpener::Ending opening = StandInOpener::Ending::Succeeds);
     ~DesktopFormFixture();
 
     void writeFile(const QString& name, const QByteArray& bytes) const;
@@ -26,7 +26,7 @@ public:
     Form1& form() { return *m_form; }
     RecordingMessages& messages() { return m_folder.messages; }
 
-    UrlRecorder opened;
+    StandInOpener opener;
     DesktopShellService shell;
     QtClipboardService clipboard;
     // How long a copied password stays, for windows opened from now on; the program's own

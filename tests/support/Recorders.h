@@ -47,11 +47,11 @@ private:
 // with `outcome`.
 class RecordingShell final : public ShellService {
 public:
-    OpenOutcome openAddress(const QString& address) override {
+    OpenOutcome openAddress(const QString& address, const WhenNotOpened&) override {
         addresses << address;
         return outcome;
     }
-    bool openLocalFile(const QString& path) override {
+    bool openLocalFile(const QString& path, const WhenNotOpened&) override {
         localFiles << path;
         return localFileOpens;
     }
