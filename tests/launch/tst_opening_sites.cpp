@@ -607,7 +607,13 @@ void OpeningSitesTest::browserInTheForegroundNeverBlocksTheWindow() {
     doubleClickRow(form.List2, 0);
 
     QCOMPARE(form.Text1->text(), QStringLiteral("alice"));
-    QTRY_COMPARE(fixture.opener.opened(), QStringList({surf, lone}));
+    // The two openers run side by side, and either may note its address first.
+    const auto openedInAnyOrder = [&fixture] {
+        QStringList opened = fixture.opener.opened();
+        opened.sort();
+        return opened;
+    };
+    QTRY_COMPARE(openedInAnyOrder(), QStringList({lone, surf}));
     QCOMPARE(fixture.shell.runningOpeners(), 2);
     QVERIFY(fixture.messages().shown.isEmpty());
 
