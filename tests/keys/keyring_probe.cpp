@@ -13,12 +13,17 @@
 //   lock           locks the keyring
 //   answer <pw>    the next keyring prompt is answered with this password
 //   cancel-prompt  the next keyring prompt is cancelled
+//   cancel-wait    while the next prompt is shown, the window's own Cancel is pressed; prints
+//                  "prompt: dismissed" once the prompter's prompt is gone (within ten seconds),
+//                  "prompt: still open" otherwise
+//   end-service    while the next prompt is shown, the Secret Service's process is killed
 //
 // Each action prints "== <action>", its output lines, and "elapsed-ms: <n>"; save and open also
-// print "prompts-answered: <n>". Prompts are answered through scripted_prompter, from a timer of
-// the window's own thread: a prompt is answered only while that thread goes on handling events,
-// and only once the keyring's bound on calls that need no user has passed, so that a prompt cut
-// short by that bound is never answered in time.
+// print "prompts-answered: <n>", "waited: yes" when the window showed that it waits for the
+// keyring, and "controls: enabled" or "controls: disabled" once the action has ended. Prompts are
+// answered through scripted_prompter, from a timer of the window's own thread: a prompt is answered
+// only while that thread goes on handling events, and only once the keyring's bound on calls that
+// need no user has passed, so that a prompt cut short by that bound is never answered in time.
 
 #include "keyring_contents.h"
 #include "keys/BundleKey.h"
@@ -28,8 +33,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <deque>
@@ -84,18 +91,33 @@ int main(int argc, char** argv) {
 
     FormFixture fixture;
     Form1& form = fixture.open();
-    // The answers for the prompts to come; an empty one cancels.
-    std::deque<std::optional<QString>> answers;
+    // The answers for the prompts to come.
+    enum class Reply { Password, CancelPrompt, CancelWait, EndService };
+    struct Answer {
+        Reply reply;
+        QString password;
+    };
+    std::deque<Answer> answers;
     for (int i = 2; i < argc; ++i) {
         const QString action = QString::fromLocal8Bit(argv[i]);
-        if (action == QLatin1String("answer") || action == QLatin1String("cancel-prompt")) {
-            if (action == QLatin1String("answer") && i + 1 >= argc) {
+        if (action == QLatin1String("answer")) {
+            if (i + 1 >= argc) {
                 std::fprintf(stderr, "answer needs a password\n");
                 return 2;
             }
-            answers.push_back(action == QLatin1String("answer")
-                                  ? std::optional<QString>(QString::fromLocal8Bit(argv[++i]))
-                                  : std::nullopt);
+            answers.push_back({Reply::Password, QString::fromLocal8Bit(argv[++i])});
+            continue;
+        }
+        if (action == QLatin1String("cancel-prompt")) {
+            answers.push_back({Reply::CancelPrompt, {}});
+            continue;
+        }
+        if (action == QLatin1String("cancel-wait")) {
+            answers.push_back({Reply::CancelWait, {}});
+            continue;
+        }
+        if (action == QLatin1String("end-service")) {
+            answers.push_back({Reply::EndService, {}});
             continue;
         }
         const bool takesFile = action == QLatin1String("save") || action == QLatin1String("open");
@@ -111,9 +133,38 @@ int main(int argc, char** argv) {
         int answered = 0;
         QTimer prompter;
         prompter.setInterval(20);
+        bool waited = false;
+        QStringList replies;
         QObject::connect(&prompter, &QTimer::timeout, [&] {
-            if (!answers.empty() && timer.elapsed() >= kAnswerAfterMs &&
-                answerPrompt(answers.front() ? answers.front()->toUtf8().constData() : nullptr)) {
+            waited = waited || form.keyringWait->isVisible();
+            if (answers.empty() || timer.elapsed() < kAnswerAfterMs)
+                return;
+            const Answer next = answers.front();
+            bool done = false;
+            switch (next.reply) {
+            case Reply::Password:
+                done = answerPrompt(next.password.toUtf8().constData());
+                break;
+            case Reply::CancelPrompt:
+                done = answerPrompt(nullptr);
+                break;
+            case Reply::CancelWait:
+                if (promptOpen() && form.keyringWaitCancel->isVisible()) {
+                    // No second answer from this timer while it waits for the prompt to go.
+                    prompter.stop();
+                    click(form.keyringWaitCancel);
+                    replies << (QTest::qWaitFor([] { return !promptOpen(); }, 10000)
+                                    ? QStringLiteral("prompt: dismissed")
+                                    : QStringLiteral("prompt: still open"));
+                    prompter.start();
+                    done = true;
+                }
+                break;
+            case Reply::EndService:
+                done = promptOpen() && endSecretService();
+                break;
+            }
+            if (done) {
                 answers.pop_front();
                 ++answered;
             }
@@ -128,11 +179,17 @@ int main(int argc, char** argv) {
                 form.List2->AddItem(entry);
             fixture.fileDialogs.queueFile(file);
             click(form.Command5);
+            waited = form.keyringWait->isVisible();
+            if (!QTest::qWaitFor([&] { return !form.keyringWait->isVisible(); }, 120000))
+                print(QStringLiteral("wait: did not end"));
         } else if (action == QLatin1String("open")) {
             form.List2->Clear();
             form.List2->AddItem(QStringLiteral("before"));
             fixture.fileDialogs.queueFile(file);
             click(form.Command4);
+            waited = form.keyringWait->isVisible();
+            if (!QTest::qWaitFor([&] { return !form.keyringWait->isVisible(); }, 120000))
+                print(QStringLiteral("wait: did not end"));
             for (const QString& entry : form.List2->Entries())
                 print(QStringLiteral("entry: ") + entry);
         } else if (action == QLatin1String("keys")) {
@@ -152,6 +209,13 @@ int main(int argc, char** argv) {
         if (takesFile) {
             prompter.stop();
             print(QStringLiteral("prompts-answered: ") + QString::number(answered));
+            for (const QString& reply : replies)
+                print(reply);
+            if (waited)
+                print(QStringLiteral("waited: yes"));
+            print(form.centralWidget()->isEnabled() && form.menuBar()->isEnabled()
+                      ? QStringLiteral("controls: enabled")
+                      : QStringLiteral("controls: disabled"));
         }
         for (qsizetype m = messagesBefore; m < fixture.messages.shown.size(); ++m)
             print(QStringLiteral("message: ") + fixture.messages.shown[m]);

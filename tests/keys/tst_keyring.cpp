@@ -510,7 +510,7 @@ void Keyring::keyringKeyOutOfThisSessionsReach() {
     QVERIFY(!console.actions[0].messages().front().contains(QStringLiteral("does not hold")));
 }
 
-enum class Answer { Password, Cancel, WrongThenCancel };
+enum class Answer { Password, Cancel, WrongThenCancel, CancelWait, EndService };
 Q_DECLARE_METATYPE(Answer)
 
 void Keyring::lockedKeyringIsUnlockedByTheDesktop_data() {
@@ -529,6 +529,12 @@ void Keyring::lockedKeyringIsUnlockedByTheDesktop_data() {
     QTest::newRow("save, prompt cancelled") << atLogin << none << save << Answer::Cancel;
     QTest::newRow("save, a wrong password, then cancelled")
         << atLogin << none << save << Answer::WrongThenCancel;
+    QTest::newRow("open, the window's Cancel") << atLogin << none << open << Answer::CancelWait;
+    QTest::newRow("save, the window's Cancel") << atLogin << none << save << Answer::CancelWait;
+    QTest::newRow("open, the keyring's service ends")
+        << atLogin << none << open << Answer::EndService;
+    QTest::newRow("save, the keyring's service ends")
+        << atLogin << none << save << Answer::EndService;
     QTest::newRow("keyring locked while the program runs, save, prompt answered")
         << Session::UnlockedWithPrompter << QStringList{QStringLiteral("lock")} << save
         << Answer::Password;
@@ -539,7 +545,10 @@ void Keyring::lockedKeyringIsUnlockedByTheDesktop_data() {
 // of the window's own thread, and only after the bound on calls that need no user has passed, so
 // an answer shows that the window went on handling events while the prompt waited, and that the
 // wait was not cut short. Answered: the keyring's key opens or protects the bundle. Cancelled: the
-// message of a locked keyring, the list and the disk as they were, and no new key anywhere.
+// message of a locked keyring, the list and the disk as they were, and no new key anywhere. The
+// window's own Cancel dismisses the prompt and says that the user cancelled; a service that ends
+// while its prompt is open ends the wait with a message of its own. Whatever the ending, the
+// window showed that it waited, and takes input again afterwards.
 void Keyring::lockedKeyringIsUnlockedByTheDesktop() {
     QFETCH(Session, session);
     QFETCH(QStringList, firstActions);
@@ -569,13 +578,46 @@ void Keyring::lockedKeyringIsUnlockedByTheDesktop() {
         answers = QStringList{QStringLiteral("answer"), QStringLiteral("not the password"),
                               QStringLiteral("cancel-prompt")};
         break;
+    case Answer::CancelWait:
+        answers = QStringList{QStringLiteral("cancel-wait")};
+        break;
+    case Answer::EndService:
+        answers = QStringList{QStringLiteral("end-service")};
+        break;
     }
     const QString file = action == QLatin1String("open") ? old : fresh;
     RUN(locked, user, session, firstActions + answers + QStringList{action, file});
     const ActionOutput& done = locked.actions[firstActions.size()];
     QCOMPARE(done.promptsAnswered(),
              QStringList{QString::number(answer == Answer::WrongThenCancel ? 2 : 1)});
-    if (answer == Answer::Password && action == QLatin1String("open")) {
+    QCOMPARE(done.withPrefix(QStringLiteral("waited: ")), QStringList{QStringLiteral("yes")});
+    QCOMPARE(done.withPrefix(QStringLiteral("controls: ")), QStringList{QStringLiteral("enabled")});
+    const QString verb =
+        action == QLatin1String("open") ? QStringLiteral("opened") : QStringLiteral("saved");
+    if (answer == Answer::CancelWait) {
+        QCOMPARE(done.withPrefix(QStringLiteral("prompt: ")),
+                 QStringList{QStringLiteral("dismissed")});
+        QCOMPARE(done.messages(),
+                 QStringList{QStringLiteral("You cancelled the wait for your keyring: ") + file +
+                             QStringLiteral(" was not ") + verb +
+                             QStringLiteral(", and nothing was changed.")});
+        if (action == QLatin1String("open"))
+            QCOMPARE(done.entries(), kBefore);
+        else
+            QVERIFY(!QFile::exists(fresh));
+    } else if (answer == Answer::EndService) {
+        const QString start = (action == QLatin1String("open") ? QStringLiteral("Cannot open ")
+                                                               : QStringLiteral("Cannot save ")) +
+                              file + QStringLiteral(": ");
+        EXPECT_TOLD(done, start, QStringLiteral("your keyring went away"));
+        // Told at once, not after some long timeout of the bus.
+        QVERIFY2(done.elapsedMs < kLongerThanAnyBoundedWait,
+                 qPrintable(QString::number(done.elapsedMs)));
+        if (action == QLatin1String("open"))
+            QCOMPARE(done.entries(), kBefore);
+        else
+            QVERIFY(!QFile::exists(fresh));
+    } else if (answer == Answer::Password && action == QLatin1String("open")) {
         EXPECT_OPENED(done);
     } else if (answer == Answer::Password) {
         EXPECT_SAVED(done, fresh);
