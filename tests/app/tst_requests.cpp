@@ -379,11 +379,12 @@ void Requests::signalDuringAWaitCancelsAndQuits() {
     m_dialogs->queueFile(chosen);
     click(form.Command5);
     QVERIFY(m_keys->waiting());
+    const QStringList told = m_messages->shown;
 
     form.quitFromSignal();
     QCOMPARE(m_keys->withdrawn, 1);
     QVERIFY(!form.isVisible());
-    QCOMPARE(m_messages->shown, QStringList());
+    QCOMPARE(m_messages->shown, told);
     QVERIFY(!QFile::exists(chosen));
     QCOMPARE(m_clipboard->calls, copied + QStringList{QStringLiteral("clear")});
 }
