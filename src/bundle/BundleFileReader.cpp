@@ -36,6 +36,8 @@ OpenError fromDecryptError(const DecryptError& error) {
             return OpenError{OpenFailure::UnlockNeeded, {}};
         case KeyFailure::KeyFileRefused:
             return OpenError{OpenFailure::KeyFileRefused, {}};
+        case KeyFailure::KeyFolderRefused:
+            return OpenError{OpenFailure::KeyFolderRefused, {}};
         case KeyFailure::KeyringUnreachable:
             return OpenError{OpenFailure::KeyringUnreachable, {}};
         case KeyFailure::NotHeld:

@@ -18,6 +18,7 @@ enum class OpenFailure {
     KeyringGone,        // the keyring's service left while it was being unlocked
     KeyringUnreachable, // not in the key file, and this session has no keyring to ask
     KeyFileRefused,     // the key file that may hold its key is refused
+    KeyFolderRefused,   // the same, for the folder that holds the key file
     NoMemory,           // no secure memory for its text
 };
 

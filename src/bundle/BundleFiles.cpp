@@ -27,6 +27,8 @@ SaveFailure saveFailureFor(KeyFailure failure) {
         return SaveFailure::KeyringLocked;
     case KeyFailure::KeyFileRefused:
         return SaveFailure::KeyFileRefused;
+    case KeyFailure::KeyFolderRefused:
+        return SaveFailure::KeyFolderRefused;
     case KeyFailure::NotHeld:
     case KeyFailure::KeyringUnreachable:
     case KeyFailure::CannotKeep:

@@ -21,6 +21,16 @@ QString keyFileRefused(const QString& again) {
            again;
 }
 
+// The same when the fault lies with the folder that holds the key file: dotfile managers link
+// whole folders, and the file inside may be faultless.
+QString keyFolderRefused(const QString& again) {
+    return QStringLiteral("the key folder ") +
+           QDir::toNativeSeparators(KeyFileStore::keyFolderPath()) +
+           QStringLiteral(" cannot be used: it must be a folder of its own (not a symbolic link), "
+                          "belong to you and be open to you alone (mode 700). Mend it, then ") +
+           again;
+}
+
 // The system's words end without a full stop; ours follow them.
 QString withoutFullStop(QString reason) {
     while (reason.endsWith(QLatin1Char('.')))
@@ -62,6 +72,8 @@ QString openFailureMessage(const QString& path, const OpenError& error) {
                               "that saved it.");
     case OpenFailure::KeyFileRefused:
         return file + keyFileRefused(QStringLiteral("open the file again."));
+    case OpenFailure::KeyFolderRefused:
+        return file + keyFolderRefused(QStringLiteral("open the file again."));
     case OpenFailure::NoMemory:
         break;
     }
@@ -99,6 +111,8 @@ QString saveFailureMessage(const QString& path, SaveFailure failure, const QStri
                                      "again, or log in again, then save again.");
     case SaveFailure::KeyFileRefused:
         return file + keyFileRefused(QStringLiteral("save again."));
+    case SaveFailure::KeyFolderRefused:
+        return file + keyFolderRefused(QStringLiteral("save again."));
     case SaveFailure::CannotKeepKey:
         return file +
                QStringLiteral("no key to protect the bundle with could be kept, in your "

@@ -26,6 +26,9 @@ enum class KeyFailure {
     // The key file is there but refused: someone else owns it, others may read it, or its size is
     // wrong. It is never replaced, since bundles may be saved with it.
     KeyFileRefused,
+    // The same, because of the folder that holds the key file: a symbolic link in its place,
+    // another owner, or open to others.
+    KeyFolderRefused,
     // No key existed, and a new one could not be kept: the key folder cannot be written, the
     // keyring refused it, or no secure memory was to be had.
     CannotKeep,

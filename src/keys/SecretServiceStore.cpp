@@ -478,9 +478,8 @@ UnlockOutcome unlockIn(GCancellable* cancellable, const std::function<void()>& u
         if (call->gone)
             return UnlockOutcome::ServiceGone;
         // A cancelled or impossible prompt unlocks nothing and, with most services, says nothing.
-        return call->finished && !call->failed && call->unlocked > 0
-                   ? UnlockOutcome::Unlocked
-                   : UnlockOutcome::StayedLocked;
+        return call->finished && !call->failed && call->unlocked > 0 ? UnlockOutcome::Unlocked
+                                                                     : UnlockOutcome::StayedLocked;
     }();
     g_dbus_connection_signal_unsubscribe(bus, watch);
     return outcome;

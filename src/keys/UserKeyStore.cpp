@@ -4,6 +4,14 @@
 #include "keys/KeyFileStore.h"
 
 namespace quellmark {
+namespace {
+
+// A refused key file, named by where its fault lies.
+KeyFailure refused(const KeyFileRead& file) {
+    return file.folderRefused ? KeyFailure::KeyFolderRefused : KeyFailure::KeyFileRefused;
+}
+
+} // namespace
 
 // Opening a file: the key file first, then the keyring. Ids are unique to their keys, so the order
 // changes no answer; the key file answers at once, and so files saved with it still open at once
@@ -23,7 +31,7 @@ KeyResult UserKeyStore::findKey(const KeyId& id) {
         (inKeyring.key.error() == KeyFailure::NotHeld ||
          inKeyring.key.error() == KeyFailure::KeyringUnreachable) &&
         file.state == KeyFileState::Unusable)
-        return unexpected(KeyFailure::KeyFileRefused);
+        return unexpected(refused(file));
     return std::move(inKeyring.key);
 }
 
@@ -95,7 +103,7 @@ KeyResult UserKeyStore::keyForNewSaves() {
     case KeyringState::HasKey:
         break;
     }
-    return unexpected(KeyFailure::KeyFileRefused);
+    return unexpected(refused(file));
 }
 
 std::unique_ptr<UnlockRequest>
