@@ -94,6 +94,15 @@ void Form1::connectHandlers() {
     connect(mnuDisclaimer, &QAction::triggered, this,
             [this] { runHandler(&Form1::mnuDisclaimer_Click); });
     connect(mnuQuit, &QAction::triggered, this, [this] { runHandler(&Form1::mnuQuit_Click); });
+    // Qt lets assistive technology set the text of a line edit even while it is disabled; during a
+    // wait the boxes keep what they held, as every other control does.
+    for (QLineEdit* box : {Text1, Text2, Text4, Text5}) {
+        connect(box, &QLineEdit::textChanged, this, [this, box] {
+            const auto kept = m_boxesDuringWait.find(box);
+            if (m_waiting && kept != m_boxesDuringWait.end() && box->text() != kept->second)
+                box->setText(kept->second);
+        });
+    }
     connect(keyringWaitCancel, &QPushButton::clicked, this, [this] {
         if (m_waiting)
             endWait(End::CancelledByUser);
@@ -151,8 +160,12 @@ void Form1::endWait(End end) {
 void Form1::showWaiting(bool waiting) {
     // Disabled widgets take no mouse, keyboard or drop, and Qt refuses assistive technology's
     // actions on them; nothing sent meanwhile is held back to arrive later.
-    if (waiting)
+    m_boxesDuringWait.clear();
+    if (waiting) {
         m_focusBeforeWait = QApplication::focusWidget();
+        for (QLineEdit* box : {Text1, Text2, Text4, Text5})
+            m_boxesDuringWait.emplace(box, box->text());
+    }
     centralWidget()->setEnabled(!waiting);
     menuBar()->setEnabled(!waiting);
     keyringWait->setVisible(waiting);

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -179,6 +180,7 @@ private:
     std::unique_ptr<UnlockRequest> m_unlock;
     std::function<void(End)> m_afterWait;
     QPointer<QWidget> m_focusBeforeWait;
+    std::map<QLineEdit*, QString> m_boxesDuringWait;
 };
 
 } // namespace quellmark

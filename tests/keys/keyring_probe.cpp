@@ -17,13 +17,21 @@
 //                  "prompt: dismissed" once the prompter's prompt is gone (within ten seconds),
 //                  "prompt: still open" otherwise
 //   end-service    while the next prompt is shown, the Secret Service's process is killed
+//   press-all      while the next prompt is shown, $QUELLMARK_ACCESSIBLE_ACTIONS works every
+//                  control of the window but the notice's Cancel over the accessibility bus;
+//                  prints "pressed: <what>" for each, then the prompt is left to the next answer
+//                  (needs a platform with an accessibility bridge: QT_QPA_PLATFORM=xcb)
 //
 // Each action prints "== <action>", its output lines, and "elapsed-ms: <n>"; save and open also
 // print "prompts-answered: <n>", "waited: yes" when the window showed that it waits for the
-// keyring, and "controls: enabled" or "controls: disabled" once the action has ended. Prompts are
-// answered through scripted_prompter, from a timer of the window's own thread: a prompt is answered
-// only while that thread goes on handling events, and only once the keyring's bound on calls that
-// need no user has passed, so that a prompt cut short by that bound is never answered in time.
+// keyring, and "controls: enabled" or "controls: disabled" once the action has ended, then what
+// else the window shows: "dialogs-shown: <n>" in all, "boxes: <Text1>|<Text2>|<Text4>|<Text5>",
+// "selected: <count>" rows in all lists, "panels: <Frame1 shown> <Frame3 shown>", "window:
+// shown" or "window: closed", "shell: <n>" addresses handed out, "clipboard: <n>" calls. Prompts
+// are answered through scripted_prompter, from a timer of the window's own thread: a prompt is
+// answered only while that thread goes on handling events, and only once the keyring's bound on
+// calls that need no user has passed, so that a prompt cut short by that bound is never answered in
+// time.
 
 #include "keyring_contents.h"
 #include "keys/BundleKey.h"
@@ -33,7 +41,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -85,14 +96,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     qputenv("HOME", argv[1]);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
 
     FormFixture fixture;
     Form1& form = fixture.open();
     // The answers for the prompts to come.
-    enum class Reply { Password, CancelPrompt, CancelWait, EndService };
+    enum class Reply { Password, CancelPrompt, CancelWait, EndService, PressAll };
     struct Answer {
         Reply reply;
         QString password;
@@ -118,6 +130,10 @@ int main(int argc, char** argv) {
         }
         if (action == QLatin1String("end-service")) {
             answers.push_back({Reply::EndService, {}});
+            continue;
+        }
+        if (action == QLatin1String("press-all")) {
+            answers.push_back({Reply::PressAll, {}});
             continue;
         }
         const bool takesFile = action == QLatin1String("save") || action == QLatin1String("open");
@@ -163,6 +179,30 @@ int main(int argc, char** argv) {
             case Reply::EndService:
                 done = promptOpen() && endSecretService();
                 break;
+            case Reply::PressAll:
+                if (promptOpen() && form.keyringWait->isVisible()) {
+                    prompter.stop();
+                    QProcess presser;
+                    presser.start(qEnvironmentVariable("QUELLMARK_ACCESSIBLE_ACTIONS"),
+                                  {QGuiApplication::applicationDisplayName(),
+                                   form.keyringWaitCancel->text()});
+                    // The window answers the bus while the presser works it.
+                    if (!QTest::qWaitFor([&] { return presser.state() == QProcess::NotRunning; },
+                                         60000))
+                        presser.kill();
+                    const QString said = QString::fromUtf8(presser.readAllStandardOutput());
+                    for (const QString& line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                        replies << QStringLiteral("pressed: ") + line;
+                    replies << QStringLiteral("boxes-meanwhile: ") + form.Text1->text() +
+                                   QLatin1Char('|') + form.Text2->text() + QLatin1Char('|') +
+                                   form.Text4->text() + QLatin1Char('|') + form.Text5->text();
+                    if (presser.exitStatus() != QProcess::NormalExit || presser.exitCode() != 0)
+                        replies << QStringLiteral("presser: failed ") +
+                                       QString::fromUtf8(presser.readAllStandardError());
+                    answers.pop_front();
+                    prompter.start();
+                }
+                return;
             }
             if (done) {
                 answers.pop_front();
@@ -216,6 +256,26 @@ int main(int argc, char** argv) {
             print(form.centralWidget()->isEnabled() && form.menuBar()->isEnabled()
                       ? QStringLiteral("controls: enabled")
                       : QStringLiteral("controls: disabled"));
+            print(QStringLiteral("dialogs-shown: ") +
+                  QString::number(fixture.fileDialogs.shown.size()));
+            print(QStringLiteral("boxes: ") + form.Text1->text() + QLatin1Char('|') +
+                  form.Text2->text() + QLatin1Char('|') + form.Text4->text() + QLatin1Char('|') +
+                  form.Text5->text());
+            int selected = 0;
+            for (ListBox* list : {form.List1, form.List2, form.List3, form.List4, form.List5}) {
+                for (int row = 0; row < list->ListCount(); ++row)
+                    selected += list->Selected(row) ? 1 : 0;
+            }
+            print(QStringLiteral("selected: ") + QString::number(selected));
+            print(
+                QStringLiteral("panels: ") +
+                (form.Frame1->isVisible() ? QStringLiteral("shown ") : QStringLiteral("hidden ")) +
+                (form.Frame3->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")));
+            print(form.isVisible() ? QStringLiteral("window: shown")
+                                   : QStringLiteral("window: closed"));
+            print(QStringLiteral("shell: ") + QString::number(fixture.shell.addresses.size() +
+                                                              fixture.shell.localFiles.size()));
+            print(QStringLiteral("clipboard: ") + QString::number(fixture.clipboard.calls.size()));
         }
         for (qsizetype m = messagesBefore; m < fixture.messages.shown.size(); ++m)
             print(QStringLiteral("message: ") + fixture.messages.shown[m]);
