@@ -64,6 +64,9 @@ Form1::Form1(QString programFolder, Services services, QWidget* parent)
 
     adjustSize();
     setFixedSize(size());
+    // Over the middle of the controls, where the eye is when a request begins.
+    keyringWait->adjustSize();
+    keyringWait->move(centralWidget()->geometry().center() - keyringWait->rect().center());
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     Command9->setFocus(Qt::OtherFocusReason);
@@ -170,9 +173,6 @@ void Form1::showWaiting(bool waiting) {
     menuBar()->setEnabled(!waiting);
     keyringWait->setVisible(waiting);
     if (waiting) {
-        keyringWait->adjustSize();
-        const QRect client = centralWidget()->geometry();
-        keyringWait->move(client.center() - keyringWait->rect().center());
         keyringWait->raise();
         keyringWaitCancel->setFocus(Qt::OtherFocusReason);
     } else if (m_focusBeforeWait && m_focusBeforeWait->isEnabled()) {
