@@ -135,6 +135,7 @@ private slots:
     void noHandlerStartsInsideAnother();
     void signalDuringAWaitCancelsAndQuits();
     void signalWhenIdleQuits();
+    void signalDuringAHandlerQuitsOnceItEnds();
     void quitSignalsReachTheEventLoop();
 
 private:
@@ -392,6 +393,22 @@ void Requests::signalDuringAWaitCancelsAndQuits() {
 void Requests::signalWhenIdleQuits() {
     Form1& form = open();
     form.quitFromSignal();
+    QVERIFY(!form.isVisible());
+}
+
+// A signal that arrives while a handler shows its message (a modal box's own event loop) does not
+// pull the window away from under the handler: the window closes once the handler has ended.
+void Requests::signalDuringAHandlerQuitsOnceItEnds() {
+    Form1& form = open();
+    form.List2->Clear();
+    bool shownWhileHandling = false;
+    m_messages->during = [&form, &shownWhileHandling] {
+        form.quitFromSignal();
+        shownWhileHandling = form.isVisible();
+    };
+    click(form.Command5);
+    QVERIFY(shownWhileHandling);
+    QCOMPARE(m_messages->shown, QStringList{QStringLiteral("Nothing to save!")});
     QVERIFY(!form.isVisible());
 }
 
