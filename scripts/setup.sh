@@ -19,6 +19,9 @@ build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
 test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libclang-rt-14-dev
                desktop-file-utils appstream x11-utils util-linux dbus dbus-x11 gnome-keyring
                man-db libgcr-3-dev
+               # The accessibility bus and its client library: the keyring tests press the
+               # window's buttons as a screen reader does while it waits for the keyring.
+               at-spi2-core libatspi2.0-dev
                # GNOME's compositor, headless, for the clipboard under Wayland: the program runs
                # natively on it and wl-paste reads what it offers.
                mutter qt6-wayland wl-clipboard

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Form1.h"
+#include "app/QuitSignals.h"
 #include "keys/UserKeyStore.h"
 #include "platform/services/ClipboardService.h"
 #include "platform/services/FileDialogService.h"
@@ -120,11 +121,15 @@ int main(int argc, char* argv[]) {
     quellmark::DesktopShellService shell;
     quellmark::QtClipboardService clipboard;
     quellmark::UserKeyStore keys;
+    // Before the window, so that a session's end from the start on goes through Quit.
+    quellmark::QuitSignals quitSignals;
     auto* window = new quellmark::Form1(QCoreApplication::applicationDirPath(),
                                         {messages, fileDialogs, shell, clipboard, keys});
     window->setAttribute(Qt::WA_DeleteOnClose);
     messages.setParent(window);
     fileDialogs.setParent(window);
+    QObject::connect(&quitSignals, &quellmark::QuitSignals::received, window,
+                     &quellmark::Form1::quitFromSignal);
     window->show();
     return QApplication::exec();
 }

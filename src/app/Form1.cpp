@@ -14,13 +14,18 @@
 #include "workspace/DetailsEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 
@@ -46,6 +51,7 @@ Form1::Form1(QString programFolder, Services services, QWidget* parent)
 
     createControls();
     createMenus();
+    createWaitNotice();
     setTabOrder();
     m_exchange = Workspace{List1, List2, Text1, Text2, [this](const QString& address) {
                                return AddReferer(address);
@@ -59,11 +65,15 @@ Form1::Form1(QString programFolder, Services services, QWidget* parent)
 
     adjustSize();
     setFixedSize(size());
+    // Over the middle of the controls, where the eye is when a request begins.
+    keyringWait->adjustSize();
+    keyringWait->move(centralWidget()->geometry().center() - keyringWait->rect().center());
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     Command9->setFocus(Qt::OtherFocusReason);
 }
 
+// A request still waiting is withdrawn with the window, and its end never told.
 Form1::~Form1() = default;
 
 void Form1::connectHandlers() {
@@ -79,12 +89,115 @@ void Form1::connectHandlers() {
         {Command17, &Form1::Command17_Click}, {Command18, &Form1::Command18_Click},
         {Command29, &Form1::Command29_Click}};
     for (const auto& [push, handler] : clicks)
-        connect(push, &QPushButton::clicked, this, handler);
-    connect(List2, &ListBox::DblClick, this, &Form1::List2_DblClick);
-    connect(List4, &ListBox::DblClick, this, &Form1::List4_DblClick);
-    connect(mnuLoadHelp, &QAction::triggered, this, &Form1::mnuLoadHelp_Click);
-    connect(mnuDisclaimer, &QAction::triggered, this, &Form1::mnuDisclaimer_Click);
-    connect(mnuQuit, &QAction::triggered, this, &Form1::mnuQuit_Click);
+        connect(push, &QPushButton::clicked, this,
+                [this, handler = handler] { runHandler(handler); });
+    connect(List2, &ListBox::DblClick, this, [this] { runHandler(&Form1::List2_DblClick); });
+    connect(List4, &ListBox::DblClick, this, [this] { runHandler(&Form1::List4_DblClick); });
+    connect(mnuLoadHelp, &QAction::triggered, this,
+            [this] { runHandler(&Form1::mnuLoadHelp_Click); });
+    connect(mnuDisclaimer, &QAction::triggered, this,
+            [this] { runHandler(&Form1::mnuDisclaimer_Click); });
+    connect(mnuQuit, &QAction::triggered, this, [this] { runHandler(&Form1::mnuQuit_Click); });
+    // Qt lets assistive technology set the text of a line edit even while it is disabled; during a
+    // wait the boxes keep what they held, as every other control does.
+    for (QLineEdit* box : {Text1, Text2, Text4, Text5}) {
+        connect(box, &QLineEdit::textChanged, this, [this, box] {
+            const auto kept = m_boxesDuringWait.find(box);
+            if (m_waiting && kept != m_boxesDuringWait.end() && box->text() != kept->second)
+                box->setText(kept->second);
+        });
+    }
+    connect(keyringWaitCancel, &QPushButton::clicked, this, [this] {
+        if (m_waiting)
+            endWait(End::CancelledByUser);
+    });
+}
+
+// ---- One request at a time -------------------------------------------------------------------
+
+void Form1::runHandler(void (Form1::*handler)()) {
+    // Assistive technology presses a button straight through its accessible action, whatever
+    // modal dialog is up, so the guard lies here and not in the event delivery. Refused, not
+    // queued: input replayed after a wait would act on what the request just changed.
+    if (m_handling)
+        return;
+    m_handling = true;
+    (this->*handler)();
+    if (!m_waiting)
+        endHandler();
+}
+
+void Form1::endHandler() {
+    m_handling = false;
+    if (m_quitRequested)
+        mnuQuit_Click();
+}
+
+void Form1::waitForUnlock(std::function<void(End)> then) {
+    m_unlock = m_services.keys.requestUnlock([this](UnlockOutcome outcome) {
+        endWait(outcome == UnlockOutcome::Unlocked      ? End::Unlocked
+                : outcome == UnlockOutcome::ServiceGone ? End::ServiceGone
+                                                        : End::StayedLocked);
+    });
+    if (!m_unlock) {
+        then(End::StayedLocked);
+        return;
+    }
+    m_afterWait = std::move(then);
+    m_waiting = true;
+    showWaiting(true);
+}
+
+void Form1::endWait(End end) {
+    // Withdraws the request if it still runs: the service dismisses its prompt.
+    m_unlock.reset();
+    m_waiting = false;
+    showWaiting(false);
+    std::function<void(End)> then = std::move(m_afterWait);
+    m_afterWait = nullptr;
+    // A request cut short by the program's end reads and writes nothing, and says nothing.
+    if (then && !m_quitRequested)
+        then(end);
+    endHandler();
+}
+
+void Form1::showWaiting(bool waiting) {
+    // Disabled widgets take no mouse, keyboard or drop, and Qt refuses assistive technology's
+    // actions on them; nothing sent meanwhile is held back to arrive later.
+    m_boxesDuringWait.clear();
+    if (waiting) {
+        m_focusBeforeWait = QApplication::focusWidget();
+        for (QLineEdit* box : {Text1, Text2, Text4, Text5})
+            m_boxesDuringWait.emplace(box, box->text());
+    }
+    centralWidget()->setEnabled(!waiting);
+    menuBar()->setEnabled(!waiting);
+    keyringWait->setVisible(waiting);
+    if (waiting) {
+        keyringWait->raise();
+        keyringWaitCancel->setFocus(Qt::OtherFocusReason);
+    } else if (m_focusBeforeWait && m_focusBeforeWait->isEnabled()) {
+        m_focusBeforeWait->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Form1::quitFromSignal() {
+    if (!m_handling) {
+        mnuQuit_Click();
+        return;
+    }
+    m_quitRequested = true;
+    if (m_waiting) {
+        endWait(End::CancelledByUser);
+        return;
+    }
+    // The handler waits in a dialog of its own; closing it lets the handler end, and the quit
+    // follows from endHandler(). Closing the window under it instead would pull the window away
+    // from a handler still running.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != this && top->isVisible() && top->isModal())
+            top->close();
+    }
 }
 
 // ---- Start-up and shutdown -----------------------------------------------------------------
@@ -110,6 +223,24 @@ void Form1::Form_Load() {
         if (!file.problem.isEmpty())
             m_services.messages.MsgBox(file.problem);
     }
+}
+
+void Form1::createWaitNotice() {
+    // A child of the window itself, not of its controls, so it stays enabled while they are not.
+    keyringWait = new QFrame(this);
+    keyringWait->setObjectName(QStringLiteral("keyringWait"));
+    keyringWait->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    keyringWait->setAutoFillBackground(true);
+    keyringWait->setAccessibleName(QStringLiteral("Waiting for your keyring"));
+    keyringWaitText =
+        new QLabel(QStringLiteral("Waiting for your keyring to be unlocked\u2026"), keyringWait);
+    keyringWaitText->setObjectName(QStringLiteral("keyringWaitText"));
+    keyringWaitCancel = new QPushButton(QStringLiteral("Cancel"), keyringWait);
+    keyringWaitCancel->setObjectName(QStringLiteral("keyringWaitCancel"));
+    auto* layout = new QHBoxLayout(keyringWait);
+    layout->addWidget(keyringWaitText);
+    layout->addWidget(keyringWaitCancel);
+    keyringWait->setVisible(false);
 }
 
 void Form1::DisableCloseButton(QWidget& window) {
@@ -210,20 +341,21 @@ void Form1::Command12_Click() {
 // ---- Bundle files ----------------------------------------------------------------------------
 
 void Form1::Command4_Click() {
-    openBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages, m_services.keys);
+    openBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages, m_services.keys, this);
 }
 
 void Form1::Command16_Click() {
-    openBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages, m_services.keys);
+    openBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages, m_services.keys, this);
 }
 
 void Form1::Command5_Click() {
-    saveBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages, *this,
-               m_services.keys);
+    saveBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages, *this, m_services.keys,
+               this);
 }
 
 void Form1::Command17_Click() {
-    saveBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages, *this, m_services.keys);
+    saveBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages, *this, m_services.keys,
+               this);
 }
 
 // ---- Opening sites and copying login details -------------------------------------------------

@@ -2,14 +2,20 @@
 #pragma once
 
 #include "app/Services.h"
+#include "bundle/BundleFiles.h"
+#include "keys/KeyStore.h"
 #include "platform/controls/CommonDialog.h"
 #include "platform/controls/ListBox.h"
 #include "workspace/Workspace.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
 #include <memory>
 
 class QAction;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,7 +31,13 @@ class PasswordClipboard;
 // (Command9_Click, List2_DblClick), so that each handler reads as the behaviour it implements.
 // The lists and boxes are the only data: nothing is kept elsewhere and nothing is saved without
 // the user asking.
-class Form1 final : public QMainWindow {
+//
+// One request at a time: from the moment a handler starts until it ends, no other handler starts,
+// whatever the channel it is asked from (mouse, keyboard, menus, assistive technology); such a
+// request is refused, never kept for later. A handler that waits for the keyring's unlock prompt
+// has returned, and finishes when the wait ends; meanwhile the window's controls and menu bar are
+// disabled and a notice of the window's own says what it waits for, with a Cancel.
+class Form1 final : public QMainWindow, private KeyringWait {
     Q_OBJECT
 public:
     // programFolder is where the data files and the help page lie; services are the seams to
@@ -38,6 +50,11 @@ public:
 
     QString AddReferer(const QString& address) const;
     QString AddRefererCash(const QString& address) const;
+
+    // For the signals that end a program (SIGTERM, SIGHUP, SIGINT): ends it as Quit does, with the
+    // clipboard's clear. A request that waits is cancelled first; a handler in a dialog of its own
+    // has its dialogs closed and ends before the window closes.
+    void quitFromSignal();
 
 public slots:
     void Command1_Click();
@@ -123,6 +140,10 @@ public:
     QMenu* mnuExit = nullptr;
     QAction* mnuQuit = nullptr;
     CommonDialog CDialog1;
+    // Shown while a request waits for the keyring's unlock prompt.
+    QFrame* keyringWait = nullptr;
+    QLabel* keyringWaitText = nullptr;
+    QPushButton* keyringWaitCancel = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -137,6 +158,14 @@ private:
     void connectHandlers();
     void Form_Load();
     void DisableCloseButton(QWidget& window);
+    void createWaitNotice();
+
+    // Every handler runs through here; see the class comment.
+    void runHandler(void (Form1::*handler)());
+    void endHandler();
+    void waitForUnlock(std::function<void(End)> then) override;
+    void endWait(End end);
+    void showWaiting(bool waiting);
 
     QString m_programFolder;
     Services m_services;
@@ -144,6 +173,15 @@ private:
     Workspace m_cash;
     PasswordClipboard* m_passwordClipboard;
     bool m_unloading = false;
+    // A handler runs, or waits for the keyring.
+    bool m_handling = false;
+    bool m_waiting = false;
+    // A signal asked the program to end while a handler ran; it ends once the handler has.
+    bool m_quitRequested = false;
+    std::unique_ptr<UnlockRequest> m_unlock;
+    std::function<void(End)> m_afterWait;
+    QPointer<QWidget> m_focusBeforeWait;
+    std::map<QLineEdit*, QString> m_boxesDuringWait;
 };
 
 } // namespace quellmark

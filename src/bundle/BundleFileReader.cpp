@@ -32,8 +32,12 @@ OpenError fromDecryptError(const DecryptError& error) {
         switch (error.key) {
         case KeyFailure::KeyringLocked:
             return OpenError{OpenFailure::KeyringLocked, {}};
+        case KeyFailure::UnlockNeeded:
+            return OpenError{OpenFailure::UnlockNeeded, {}};
         case KeyFailure::KeyFileRefused:
             return OpenError{OpenFailure::KeyFileRefused, {}};
+        case KeyFailure::KeyFolderRefused:
+            return OpenError{OpenFailure::KeyFolderRefused, {}};
         case KeyFailure::KeyringUnreachable:
             return OpenError{OpenFailure::KeyringUnreachable, {}};
         case KeyFailure::NotHeld:
@@ -112,7 +116,13 @@ Expected<SecretBytes, OpenError> readBundleText(const QString& path, KeyStore& k
         QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
         if (const int error = readWhole(file.get(), bytes.data(), size); error != 0)
             return unexpected(cannotRead(error));
-        return bundleTextOf(bytes, keys);
+        Expected<SecretBytes, OpenError> text = bundleTextOf(bytes, keys);
+        if (!text && text.error().failure == OpenFailure::UnlockNeeded) {
+            OpenError waiting = text.error();
+            waiting.encrypted = std::move(bytes);
+            return unexpected(std::move(waiting));
+        }
+        return text;
     }
     // Plain bundle text is the secret itself.
     SecretBytes text(size);

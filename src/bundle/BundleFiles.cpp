@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
+#include <memory>
 
 namespace quellmark {
 namespace {
@@ -22,9 +23,12 @@ namespace {
 SaveFailure saveFailureFor(KeyFailure failure) {
     switch (failure) {
     case KeyFailure::KeyringLocked:
+    case KeyFailure::UnlockNeeded:
         return SaveFailure::KeyringLocked;
     case KeyFailure::KeyFileRefused:
         return SaveFailure::KeyFileRefused;
+    case KeyFailure::KeyFolderRefused:
+        return SaveFailure::KeyFolderRefused;
     case KeyFailure::NotHeld:
     case KeyFailure::KeyringUnreachable:
     case KeyFailure::CannotKeep:
@@ -33,22 +37,65 @@ SaveFailure saveFailureFor(KeyFailure failure) {
     return SaveFailure::CannotKeepKey;
 }
 
-// The bytes of the file a save writes, or why there are none.
-Expected<QByteArray, SaveFailure> encryptedFileOf(const QStringList& entries, KeyStore& keys) {
-    const EncodedBundleText encoded = encodeBundleText(entries);
+// A save's bundle text, encoded once its file is chosen.
+using SaveText = Expected<SecretBytes, SaveFailure>;
+
+SaveText encodedTextOf(const QStringList& entries) {
+    EncodedBundleText encoded = encodeBundleText(entries);
     if (encoded.unrepresentable)
         return unexpected(SaveFailure::Unrepresentable);
     if (!encoded.text)
         return unexpected(SaveFailure::NoMemory);
     if (encoded.text->size() + kEncryptedOverheadBytes > std::size_t(kMaxBundleFileBytes))
         return unexpected(SaveFailure::TooLarge);
-    const KeyResult key = keys.keyForNewSaves();
-    if (!key)
-        return unexpected(saveFailureFor(key.error()));
-    std::optional<QByteArray> file = encryptBundleText(*encoded.text, *key);
-    if (!file)
-        return unexpected(SaveFailure::NoMemory);
-    return std::move(*file);
+    return std::move(*encoded.text);
+}
+
+// Encrypts and writes; everything it works on was taken when the save began.
+void finishSave(const QString& path, const SecretBytes& text, const KeyResult& key,
+                MessageService& messages) {
+    if (!key) {
+        messages.MsgBox(saveFailureMessage(path, saveFailureFor(key.error())));
+        return;
+    }
+    const std::optional<QByteArray> file = encryptBundleText(text, *key);
+    if (!file) {
+        messages.MsgBox(saveFailureMessage(path, SaveFailure::NoMemory));
+        return;
+    }
+    const Expected<Done, WriteFailure> written = writeFileAtomically(path, *file);
+    if (!written) {
+        messages.MsgBox(saveFailureMessage(
+            path, written.error().replaced ? SaveFailure::NotConfirmed : SaveFailure::WriteRefused,
+            written.error().reason));
+        return;
+    }
+    messages.MsgBox(QStringLiteral("File ") + path + QStringLiteral(" saved!"));
+}
+
+void finishOpen(ListBox& list, const QString& path, const Expected<SecretBytes, OpenError>& text,
+                TextComponent& component, MessageService& messages) {
+    if (!text) {
+        messages.MsgBox(openFailureMessage(path, text.error()));
+        return;
+    }
+    BundleLines lines = readBundleLines(QByteArrayView(reinterpret_cast<const char*>(text->data()),
+                                                       static_cast<qsizetype>(text->size())),
+                                        component);
+    // One insertion for the whole file: what the list holds now is what was read, and the
+    // reading limit lies well inside what a list can take.
+    list.Clear();
+    list.AddItems(std::move(lines.entries));
+    if (lines.limitReached)
+        messages.MsgBox(QStringLiteral("Limit reached!"));
+}
+
+// After a wait, a store that still asks for an unlock has its answer: the keyring stays locked.
+// One prompt per request, never a loop of them.
+KeyResult afterUnlock(KeyResult key) {
+    if (!key && key.error() == KeyFailure::UnlockNeeded)
+        return unexpected(KeyFailure::KeyringLocked);
+    return key;
 }
 
 } // namespace
@@ -64,8 +111,8 @@ QString bundleDialogFolder(const QString& appPath) {
 }
 
 void openBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
-                MessageService& messages, KeyStore& keys) {
-    const std::unique_ptr<TextComponent> component = createTextComponent();
+                MessageService& messages, KeyStore& keys, KeyringWait* wait) {
+    std::shared_ptr<TextComponent> component = createTextComponent();
     if (!component) {
         messages.MsgBox(textComponentMissingMessage());
         return;
@@ -73,25 +120,37 @@ void openBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
     dialog.InitDir = bundleDialogFolder(appPath);
     if (!dialog.ShowOpen())
         return;
-    const Expected<SecretBytes, OpenError> text = readBundleText(dialog.FileName, keys);
-    if (!text) {
-        messages.MsgBox(openFailureMessage(dialog.FileName, text.error()));
+    const QString path = dialog.FileName;
+    Expected<SecretBytes, OpenError> text = readBundleText(path, keys);
+    if (text || text.error().failure != OpenFailure::UnlockNeeded || !wait) {
+        finishOpen(list, path, text, *component, messages);
         return;
     }
-
-    BundleLines lines = readBundleLines(QByteArrayView(reinterpret_cast<const char*>(text->data()),
-                                                       static_cast<qsizetype>(text->size())),
-                                        *component);
-    // One insertion for the whole file: what the list holds now is what was read, and the
-    // reading limit lies well inside what a list can take.
-    list.Clear();
-    list.AddItems(std::move(lines.entries));
-    if (lines.limitReached)
-        messages.MsgBox(QStringLiteral("Limit reached!"));
+    auto encrypted = std::make_shared<QByteArray>(std::move(text.error().encrypted));
+    wait->waitForUnlock([&list, &messages, &keys, path, encrypted,
+                         component](KeyringWait::End end) {
+        switch (end) {
+        case KeyringWait::End::CancelledByUser:
+            messages.MsgBox(openCancelledMessage(path));
+            return;
+        case KeyringWait::End::ServiceGone:
+            messages.MsgBox(openFailureMessage(path, OpenError{OpenFailure::KeyringGone, {}}));
+            return;
+        case KeyringWait::End::StayedLocked:
+            messages.MsgBox(openFailureMessage(path, OpenError{OpenFailure::KeyringLocked, {}}));
+            return;
+        case KeyringWait::End::Unlocked:
+            break;
+        }
+        Expected<SecretBytes, OpenError> unlocked = bundleTextOf(*encrypted, keys);
+        if (!unlocked && unlocked.error().failure == OpenFailure::UnlockNeeded)
+            unlocked = unexpected(OpenError{OpenFailure::KeyringLocked, {}});
+        finishOpen(list, path, unlocked, *component, messages);
+    });
 }
 
 void saveBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
-                MessageService& messages, QWidget& window, KeyStore& keys) {
+                MessageService& messages, QWidget& window, KeyStore& keys, KeyringWait* wait) {
     if (list.ListCount() == 0) {
         messages.MsgBox(QStringLiteral("Nothing to save!"));
         return;
@@ -102,20 +161,35 @@ void saveBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
         return;
     window.repaint();
 
-    const Expected<QByteArray, SaveFailure> file = encryptedFileOf(list.Entries(), keys);
-    if (!file) {
-        messages.MsgBox(saveFailureMessage(dialog.FileName, file.error()));
+    // Taken now: the file this save's own dialog picked, and the entries as they were then.
+    const QString path = dialog.FileName;
+    SaveText text = encodedTextOf(list.Entries());
+    if (!text) {
+        messages.MsgBox(saveFailureMessage(path, text.error()));
         return;
     }
-    const Expected<Done, WriteFailure> written = writeFileAtomically(dialog.FileName, *file);
-    if (!written) {
-        messages.MsgBox(saveFailureMessage(dialog.FileName,
-                                           written.error().replaced ? SaveFailure::NotConfirmed
-                                                                    : SaveFailure::WriteRefused,
-                                           written.error().reason));
+    KeyResult key = keys.keyForNewSaves();
+    if (key || key.error() != KeyFailure::UnlockNeeded || !wait) {
+        finishSave(path, *text, key, messages);
         return;
     }
-    messages.MsgBox(QStringLiteral("File ") + dialog.FileName + QStringLiteral(" saved!"));
+    auto kept = std::make_shared<SecretBytes>(std::move(*text));
+    wait->waitForUnlock([&messages, &keys, path, kept](KeyringWait::End end) {
+        switch (end) {
+        case KeyringWait::End::CancelledByUser:
+            messages.MsgBox(saveCancelledMessage(path));
+            return;
+        case KeyringWait::End::ServiceGone:
+            messages.MsgBox(saveFailureMessage(path, SaveFailure::KeyringGone));
+            return;
+        case KeyringWait::End::StayedLocked:
+            messages.MsgBox(saveFailureMessage(path, SaveFailure::KeyringLocked));
+            return;
+        case KeyringWait::End::Unlocked:
+            break;
+        }
+        finishSave(path, *kept, afterUnlock(keys.keyForNewSaves()), messages);
+    });
 }
 
 } // namespace quellmark

@@ -21,6 +21,16 @@ QString keyFileRefused(const QString& again) {
            again;
 }
 
+// The same when the fault lies with the folder that holds the key file: dotfile managers link
+// whole folders, and the file inside may be faultless.
+QString keyFolderRefused(const QString& again) {
+    return QStringLiteral("the key folder ") +
+           QDir::toNativeSeparators(KeyFileStore::keyFolderPath()) +
+           QStringLiteral(" cannot be used: it must be a folder of its own (not a symbolic link), "
+                          "belong to you and be open to you alone (mode 700). Mend it, then ") +
+           again;
+}
+
 // The system's words end without a full stop; ours follow them.
 QString withoutFullStop(QString reason) {
     while (reason.endsWith(QLatin1Char('.')))
@@ -48,8 +58,13 @@ QString openFailureMessage(const QString& path, const OpenError& error) {
                                      "Open it in the account that saved it, or bring that "
                                      "account's bundle key back from a backup.");
     case OpenFailure::KeyringLocked:
+    case OpenFailure::UnlockNeeded:
         return file + QStringLiteral("the keyring that holds its key is locked or did not answer. "
                                      "Unlock your keyring and open the file again.");
+    case OpenFailure::KeyringGone:
+        return file + QStringLiteral("your keyring went away while it was being unlocked (its "
+                                     "service ended). Nothing was changed. Start your desktop's "
+                                     "keyring again, or log in again, then open the file again.");
     case OpenFailure::KeyringUnreachable:
         return file + QStringLiteral("its key is not in the key file ") + keyFile() +
                QStringLiteral(", and may be in a keyring that this session cannot reach (it has "
@@ -57,6 +72,8 @@ QString openFailureMessage(const QString& path, const OpenError& error) {
                               "that saved it.");
     case OpenFailure::KeyFileRefused:
         return file + keyFileRefused(QStringLiteral("open the file again."));
+    case OpenFailure::KeyFolderRefused:
+        return file + keyFolderRefused(QStringLiteral("open the file again."));
     case OpenFailure::NoMemory:
         break;
     }
@@ -87,8 +104,15 @@ QString saveFailureMessage(const QString& path, SaveFailure failure, const QStri
         return file + QStringLiteral("your keyring is locked or did not answer, so there is no key "
                                      "to protect the bundle with. Unlock your keyring and save "
                                      "again.");
+    case SaveFailure::KeyringGone:
+        return file + QStringLiteral("your keyring went away while it was being unlocked (its "
+                                     "service ended), so there is no key to protect the bundle "
+                                     "with. Nothing was changed. Start your desktop's keyring "
+                                     "again, or log in again, then save again.");
     case SaveFailure::KeyFileRefused:
         return file + keyFileRefused(QStringLiteral("save again."));
+    case SaveFailure::KeyFolderRefused:
+        return file + keyFolderRefused(QStringLiteral("save again."));
     case SaveFailure::CannotKeepKey:
         return file +
                QStringLiteral("no key to protect the bundle with could be kept, in your "
@@ -103,6 +127,16 @@ QString saveFailureMessage(const QString& path, SaveFailure failure, const QStri
     }
     return file + QStringLiteral("there is not enough memory to protect the bundle. Close other "
                                  "programs and save again.");
+}
+
+QString openCancelledMessage(const QString& path) {
+    return QStringLiteral("You cancelled the wait for your keyring: ") + path +
+           QStringLiteral(" was not opened, and nothing was changed.");
+}
+
+QString saveCancelledMessage(const QString& path) {
+    return QStringLiteral("You cancelled the wait for your keyring: ") + path +
+           QStringLiteral(" was not saved, and nothing was changed.");
 }
 
 QString textComponentMissingMessage() {

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keys/BoundedCall.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -30,10 +27,6 @@ struct Handover {
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
-    // With runUntilUserAsked only: the user has been asked, and the loop that waits, while it
-    // does.
-    bool userAsked = false;
-    QEventLoop* loop = nullptr;
 };
 
 bool enterGate() {
@@ -61,10 +54,6 @@ bool startWorker(const std::shared_ptr<Handover>& handover, std::function<void()
             const std::lock_guard lock(handover->mutex);
             handover->done = true;
             handover->finished.notify_all();
-            // Queued, so the quit reaches the loop on its own thread; a loop that is gone has
-            // cleared the pointer under this same lock first.
-            if (handover->loop)
-                QMetaObject::invokeMethod(handover->loop, &QEventLoop::quit, Qt::QueuedConnection);
         }).detach();
     } catch (const std::system_error&) {
         leaveGate();
@@ -91,51 +80,20 @@ bool runWithin(std::function<void()> work, std::function<void()> cancel,
     return false;
 }
 
-bool runUntilUserAsked(std::function<void(const std::function<void()>& userAsked)> work,
-                       std::function<void()> cancel, std::chrono::milliseconds bound) {
-    if (!QCoreApplication::instance() || !enterGate())
+bool startDetached(std::function<void()> work, std::function<void()> ended) {
+    if (!enterGate())
         return false;
-    auto handover = std::make_shared<Handover>();
-    const bool started = startWorker(handover, [handover, work = std::move(work)] {
-        work([&handover] {
-            const std::lock_guard lock(handover->mutex);
-            handover->userAsked = true;
-        });
-    });
-    if (!started)
+    try {
+        std::thread([work = std::move(work), ended = std::move(ended)] {
+            work();
+            leaveGate();
+            ended();
+        }).detach();
+    } catch (const std::system_error&) {
+        leaveGate();
         return false;
-
-    QEventLoop loop;
-    // Past the bound, a call that has not yet asked the user is given up on; one that has is
-    // waited for.
-    QTimer bounded;
-    bounded.setSingleShot(true);
-    QObject::connect(&bounded, &QTimer::timeout, &loop, [&] {
-        const std::lock_guard lock(handover->mutex);
-        if (!handover->userAsked)
-            loop.quit();
-    });
-    bool waits = false;
-    {
-        const std::lock_guard lock(handover->mutex);
-        waits = !handover->done;
-        if (waits)
-            handover->loop = &loop;
     }
-    if (waits) {
-        bounded.start(bound);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    bool done = false;
-    {
-        const std::lock_guard lock(handover->mutex);
-        handover->loop = nullptr;
-        done = handover->done;
-    }
-    if (done)
-        return true;
-    cancel();
-    return false;
+    return true;
 }
 
 } // namespace quellmark

@@ -17,13 +17,11 @@ bool runWithin(std::function<void()> work, std::function<void()> cancel,
                std::chrono::milliseconds bound);
 
 // For a call that may ask the user something through the desktop (the keyring's own unlock
-// prompt): as runWithin, with two differences. The bound holds only until `work` calls the
-// function it is given, which it does right before the user is asked; from then on the wait lasts
-// as long as the user takes. And this thread's event loop runs while it waits, so the window
-// repaints and answers the desktop; user input is held back until the call ends, so no other
-// handler starts in the middle of the one that waits. Without a QCoreApplication nothing runs and
-// the answer is false.
-bool runUntilUserAsked(std::function<void(const std::function<void()>& userAsked)> work,
-                       std::function<void()> cancel, std::chrono::milliseconds bound);
+// prompt), whose answer the window must not sit waiting for: starts `work` on a thread of its own
+// and returns at once. `ended` runs on that thread after the work, once further calls are let
+// through again, so that whoever it tells may call at once. False, with neither run, when a call
+// given up on earlier is still running (as with runWithin) or no thread could be had. Bounding the
+// wait and cancelling are the caller's part; the work must end soon once cancelled.
+bool startDetached(std::function<void()> work, std::function<void()> ended);
 
 } // namespace quellmark

@@ -55,23 +55,24 @@ KeyFileRead readKeyFile(const FileDescriptor& folder) {
     FileDescriptor fd(::openat(folder.get(), kKeyFileName,
                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
-        return {errno == ENOENT ? KeyFileState::Missing : KeyFileState::Unusable, std::nullopt};
+        return {errno == ENOENT ? KeyFileState::Missing : KeyFileState::Unusable, std::nullopt,
+                false};
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !isPrivateFileOfUser(info) ||
         info.st_size != static_cast<off_t>(kBundleKeyBytes))
-        return {KeyFileState::Unusable, std::nullopt};
+        return {KeyFileState::Unusable, std::nullopt, false};
 
     // One byte of room beyond the key shows a file that grew after fstat().
     SecretBytes buffer(kBundleKeyBytes + 1);
     if (!buffer.isValid())
-        return {KeyFileState::Unusable, std::nullopt};
+        return {KeyFileState::Unusable, std::nullopt, false};
     std::size_t got = 0;
     if (readFully(fd.get(), buffer.data(), buffer.size(), 0, got) != 0)
-        return {KeyFileState::Unusable, std::nullopt};
+        return {KeyFileState::Unusable, std::nullopt, false};
     std::optional<BundleKey> key = BundleKey::fromBytes(buffer.data(), got);
     if (!key)
-        return {KeyFileState::Unusable, std::nullopt};
-    return {KeyFileState::Loaded, std::move(key)};
+        return {KeyFileState::Unusable, std::nullopt, false};
+    return {KeyFileState::Loaded, std::move(key), false};
 }
 
 std::optional<BundleKey> createKeyFile(const QString& keyPath) {
@@ -133,11 +134,16 @@ KeyFileRead KeyFileStore::read() {
     // Without a data location nothing can be said about a key file, so it counts as one that
     // exists and cannot be used: nothing may be made in its place.
     if (path.isEmpty())
-        return {KeyFileState::Unusable, std::nullopt};
+        return {KeyFileState::Unusable, std::nullopt, false};
     const KeyFolder folder = openKeyFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
     if (!folder.fd)
-        return {folder.failure, std::nullopt};
+        return {folder.failure, std::nullopt, folder.failure == KeyFileState::Unusable};
     return readKeyFile(*folder.fd);
+}
+
+QString KeyFileStore::keyFolderPath() {
+    const QString path = keyFilePath();
+    return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
 }
 
 std::optional<BundleKey> KeyFileStore::create() {

@@ -13,6 +13,9 @@ enum class KeyFileState { Loaded, Missing, Unusable };
 struct KeyFileRead {
     KeyFileState state;
     std::optional<BundleKey> key; // only when Loaded
+    // Unusable because of the key folder, not the file: a link in its place, a folder of another
+    // owner, or one open to others that could not be closed to them.
+    bool folderRefused = false;
 };
 
 // The user's key in a file of their own: <generic data location>/quellmark/bundle.key, the folder
@@ -23,6 +26,8 @@ class KeyFileStore final {
 public:
     // Resolved at every use, so the store follows the data location it is asked from.
     static QString keyFilePath();
+    // The folder that holds it.
+    static QString keyFolderPath();
 
     // The key file as it is now: its key, no file at all, or a file that is there and refused.
     static KeyFileRead read();

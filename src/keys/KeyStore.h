@@ -4,6 +4,9 @@
 #include "keys/BundleKey.h"
 #include "platform/Expected.h"
 
+#include <functional>
+#include <memory>
+
 namespace quellmark {
 
 // Why no key could be had, in the words the user is told.
@@ -13,18 +16,43 @@ enum class KeyFailure {
     // A keyring that may hold the key is locked (and the user did not unlock it when asked),
     // refused, failed or gave no answer in time.
     KeyringLocked,
+    // A locked keyring stands between the user and the key, and the desktop's own prompt may
+    // unlock it: ask the user (requestUnlock), then try again. A store says this only where no
+    // other key will do, so the answer after an unlock is the real one.
+    UnlockNeeded,
     // No store that this session can reach holds the key, and this session has no keyring to ask
     // (no session bus, or no Secret Service on it): the key may be in the user's desktop keyring.
     KeyringUnreachable,
     // The key file is there but refused: someone else owns it, others may read it, or its size is
     // wrong. It is never replaced, since bundles may be saved with it.
     KeyFileRefused,
+    // The same, because of the folder that holds the key file: a symbolic link in its place,
+    // another owner, or open to others.
+    KeyFolderRefused,
     // No key existed, and a new one could not be kept: the key folder cannot be written, the
     // keyring refused it, or no secure memory was to be had.
     CannotKeep,
 };
 
 using KeyResult = Expected<BundleKey, KeyFailure>;
+
+// How a wait for the desktop's unlock prompt ended.
+enum class UnlockOutcome {
+    // Something was unlocked, or nothing stood locked any more: look for the key again.
+    Unlocked,
+    // The prompt was dismissed or could not be shown, or the service failed, refused or did not
+    // answer in time: the keyring stays locked.
+    StayedLocked,
+    // The Secret Service left the bus while it was being asked.
+    ServiceGone,
+};
+
+// An unlock under way. Destroying it withdraws the request: the service is told to dismiss its
+// prompt, and the end is never told.
+class UnlockRequest {
+public:
+    virtual ~UnlockRequest() = default;
+};
 
 // Where bundle keys are kept. Every encrypted file names its key by id, so a file opens as long as
 // some store still holds that key, whichever store new saves use.
@@ -39,6 +67,15 @@ public:
     // The key that new saves are encrypted with. A store that holds no key at all makes one; a
     // store whose key exists but cannot be used fails and leaves that key alone.
     virtual KeyResult keyForNewSaves() = 0;
+
+    // After UnlockNeeded: asks the desktop to unlock what stands locked, through its own prompt,
+    // and returns at once, so the window goes on while the user answers. `done` is called later
+    // from the main thread's event loop, never from inside this call. Empty when no request could
+    // be made; `done` is then never called.
+    virtual std::unique_ptr<UnlockRequest> requestUnlock(std::function<void(UnlockOutcome)> done) {
+        static_cast<void>(done);
+        return nullptr;
+    }
 };
 
 } // namespace quellmark

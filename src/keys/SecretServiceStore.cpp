@@ -3,12 +3,17 @@
 
 #include "keys/BoundedCall.h"
 
+#include <atomic>
 #include <functional>
 #include <libsecret/secret.h>
 #include <memory>
 #include <mutex>
 #include <sodium.h>
 #include <string>
+
+// After GLib's headers, which name struct members after Qt's keywords.
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace quellmark {
 namespace {
@@ -342,29 +347,220 @@ ObjectList lockedObjects(SecretService* service, GCancellable* cancellable, bool
     return ObjectList(g_list_reverse(locked));
 }
 
-// libsecret's unlock call: the Secret Service shows its prompt (or unlocks without one, if it
-// can), and the keyring password goes from the prompter to the service, never through us.
-bool unlockIn(GCancellable* cancellable, const std::function<void()>& userAsked) {
-    const OpenedService opened = openService(SECRET_SERVICE_LOAD_COLLECTIONS, cancellable,
-                                             quellmark_prompting_service_get_type());
-    if (opened.reach != Reach::Open)
-        return false;
-    bool answered = false;
-    const ObjectList locked = lockedObjects(opened.service.get(), cancellable, answered);
-    if (!answered || !locked)
-        return false;
+constexpr char kSecretServiceName[] = "org.freedesktop.secrets";
 
-    g_object_set_data(G_OBJECT(opened.service.get()), kUserAskedKey,
-                      const_cast<std::function<void()>*>(&userAsked));
+// One unlock call as it runs on its worker, in a main context of the worker's own.
+struct UnlockCall {
+    GCancellable* cancellable = nullptr;
+    bool finished = false;
+    // The Secret Service left the bus.
+    bool gone = false;
+    gint unlocked = 0;
+    bool failed = false;
+};
+
+void onServiceOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                           GVariant* parameters, gpointer data) {
+    auto* call = static_cast<UnlockCall*>(data);
+    const gchar* name = nullptr;
+    const gchar* oldOwner = nullptr;
+    const gchar* newOwner = nullptr;
+    g_variant_get(parameters, "(&s&s&s)", &name, &oldOwner, &newOwner);
+    // A prompt of a service that is gone never completes: only giving up ends the wait.
+    if (newOwner && newOwner[0] == '\0') {
+        call->gone = true;
+        g_cancellable_cancel(call->cancellable);
+    }
+}
+
+// libsecret keeps the call's own reference: a call it never finishes (it fails to, once the
+// service has left mid-prompt) must not leave it pointing at memory that is gone.
+void onUnlockFinished(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<std::shared_ptr<UnlockCall>> owned(
+        static_cast<std::shared_ptr<UnlockCall>*>(data));
+    UnlockCall* call = owned->get();
     GList* unlocked = nullptr;
     GError* raw = nullptr;
-    const gint count = secret_service_unlock_sync(opened.service.get(), locked.get(), cancellable,
-                                                  &unlocked, &raw);
-    g_object_set_data(G_OBJECT(opened.service.get()), kUserAskedKey, nullptr);
+    call->unlocked = secret_service_unlock_finish(SECRET_SERVICE(source), result, &unlocked, &raw);
     const ErrorPtr error(raw);
     const ObjectList unlockedObjects(unlocked);
-    // A cancelled or impossible prompt unlocks nothing and, with most services, says nothing.
-    return !error && count > 0;
+    call->failed = error != nullptr;
+    call->finished = true;
+}
+
+bool serviceHasOwner(GDBusConnection* bus, GCancellable* cancellable) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", kSecretServiceName), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, cancellable, nullptr);
+    if (!reply)
+        return false;
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned;
+}
+
+struct ThreadContext {
+    GMainContext* context = g_main_context_new();
+    ThreadContext() { g_main_context_push_thread_default(context); }
+    ~ThreadContext() {
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+    }
+    ThreadContext(const ThreadContext&) = delete;
+    ThreadContext& operator=(const ThreadContext&) = delete;
+};
+
+gboolean keepWaking(gpointer) {
+    return G_SOURCE_CONTINUE;
+}
+
+// Runs the context until the unlock call has finished, the service has gone, or, once cancelled,
+// the bound has passed: libsecret does not always finish a call whose service left mid-prompt,
+// and a worker stuck for good would turn every later keyring call away.
+void waitForUnlock(const UnlockCall& call, GMainContext* context) {
+    GSource* wake = g_timeout_source_new(100);
+    g_source_set_callback(wake, keepWaking, nullptr, nullptr);
+    g_source_attach(wake, context);
+    gint64 giveUpAt = 0;
+    while (!call.finished && !call.gone) {
+        if (g_cancellable_is_cancelled(call.cancellable)) {
+            const gint64 now = g_get_monotonic_time();
+            if (giveUpAt == 0)
+                giveUpAt = now + std::chrono::microseconds(kKeyringCallBound).count();
+            else if (now >= giveUpAt)
+                break;
+        }
+        g_main_context_iteration(context, TRUE);
+    }
+    g_source_destroy(wake);
+    g_source_unref(wake);
+}
+
+// libsecret's unlock call: the Secret Service shows its prompt (or unlocks without one, if it
+// can), and the keyring password goes from the prompter to the service, never through us. The
+// call runs asynchronously in this thread's own main context, so that the service leaving the bus
+// can be heard while the prompt is open.
+UnlockOutcome unlockIn(GCancellable* cancellable, const std::function<void()>& userAsked) {
+    const ThreadContext thread;
+    const OpenedService opened = openService(SECRET_SERVICE_LOAD_COLLECTIONS, cancellable,
+                                             quellmark_prompting_service_get_type());
+    if (opened.reach == Reach::Absent)
+        return UnlockOutcome::ServiceGone;
+    if (opened.reach != Reach::Open)
+        return UnlockOutcome::StayedLocked;
+    SecretService* service = opened.service.get();
+    GDBusConnection* bus = g_dbus_proxy_get_connection(G_DBUS_PROXY(service));
+
+    const auto call = std::make_shared<UnlockCall>();
+    call->cancellable = cancellable;
+    const guint watch = g_dbus_connection_signal_subscribe(
+        bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+        "/org/freedesktop/DBus", kSecretServiceName, G_DBUS_SIGNAL_FLAGS_NONE,
+        onServiceOwnerChanged, call.get(), nullptr);
+    const auto outcome = [&]() {
+        // Gone before the watch began: nothing would ever tell.
+        if (!serviceHasOwner(bus, cancellable))
+            return UnlockOutcome::ServiceGone;
+        bool answered = false;
+        const ObjectList locked = lockedObjects(service, cancellable, answered);
+        if (!answered)
+            return UnlockOutcome::StayedLocked;
+        if (!locked)
+            return UnlockOutcome::Unlocked;
+        g_object_set_data(G_OBJECT(service), kUserAskedKey,
+                          const_cast<std::function<void()>*>(&userAsked));
+        secret_service_unlock(service, locked.get(), cancellable, onUnlockFinished,
+                              new std::shared_ptr<UnlockCall>(call));
+        waitForUnlock(*call, thread.context);
+        g_object_set_data(G_OBJECT(service), kUserAskedKey, nullptr);
+        if (call->gone)
+            return UnlockOutcome::ServiceGone;
+        // A cancelled or impossible prompt unlocks nothing and, with most services, says nothing.
+        return call->finished && !call->failed && call->unlocked > 0 ? UnlockOutcome::Unlocked
+                                                                     : UnlockOutcome::StayedLocked;
+    }();
+    g_dbus_connection_signal_unsubscribe(bus, watch);
+    return outcome;
+}
+
+class PendingUnlock;
+
+// What the main thread and the unlock's worker share; it lives as long as either needs it.
+struct UnlockShared {
+    ObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+    std::atomic<bool> userAsked{false};
+    UnlockOutcome outcome = UnlockOutcome::StayedLocked;
+    std::mutex mutex;
+    // The request still waiting for the answer; only the main thread sets it.
+    PendingUnlock* request = nullptr;
+};
+
+// Tells a request that still waits how its unlock ended; posted to the application, not to the
+// request, which the main thread may destroy at any moment (also from inside what it tells).
+void finishIfWaiting(const std::shared_ptr<UnlockShared>& shared, UnlockOutcome outcome);
+
+class PendingUnlock final : public UnlockRequest {
+public:
+    PendingUnlock(std::shared_ptr<UnlockShared> shared, std::function<void(UnlockOutcome)> done)
+        : m_shared(std::move(shared))
+        , m_done(std::move(done)) {
+        m_bound.setSingleShot(true);
+        // A service that has not shown its prompt within the bound is given up on; one that has
+        // is waited for as long as the user takes.
+        QObject::connect(&m_bound, &QTimer::timeout, [shared = m_shared] {
+            if (!shared->userAsked)
+                finishIfWaiting(shared, UnlockOutcome::StayedLocked);
+        });
+        m_bound.start(kKeyringCallBound);
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->request = this;
+    }
+
+    ~PendingUnlock() override {
+        withdraw();
+        g_cancellable_cancel(m_shared->cancellable.get());
+    }
+
+    PendingUnlock(const PendingUnlock&) = delete;
+    PendingUnlock& operator=(const PendingUnlock&) = delete;
+
+    // Tells the end once; `done` may destroy this request, so nothing here is touched after it.
+    void finish(UnlockOutcome outcome) {
+        withdraw();
+        g_cancellable_cancel(m_shared->cancellable.get());
+        m_bound.stop();
+        std::function<void(UnlockOutcome)> done = std::move(m_done);
+        m_done = nullptr;
+        if (done)
+            done(outcome);
+    }
+
+private:
+    void withdraw() {
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->request = nullptr;
+    }
+
+    std::shared_ptr<UnlockShared> m_shared;
+    std::function<void(UnlockOutcome)> m_done;
+    QTimer m_bound;
+};
+
+void finishIfWaiting(const std::shared_ptr<UnlockShared>& shared, UnlockOutcome outcome) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [shared, outcome] {
+            PendingUnlock* request = nullptr;
+            {
+                const std::lock_guard lock(shared->mutex);
+                request = shared->request;
+            }
+            if (request)
+                request->finish(outcome);
+        },
+        Qt::QueuedConnection);
 }
 
 bool storeIn(const BundleKey& key, GCancellable* cancellable) {
@@ -411,18 +607,24 @@ KeyringSurvey SecretServiceStore::survey() {
     return std::move(*survey);
 }
 
-bool SecretServiceStore::unlock() {
-    struct Shared {
-        ObjectPtr<GCancellable> cancellable{g_cancellable_new()};
-        bool unlocked = false;
-    };
-    const auto shared = std::make_shared<Shared>();
-    const bool ended = runUntilUserAsked(
-        [shared](const std::function<void()>& userAsked) {
-            shared->unlocked = unlockIn(shared->cancellable.get(), userAsked);
+std::unique_ptr<UnlockRequest>
+SecretServiceStore::requestUnlock(std::function<void(UnlockOutcome)> done) {
+    auto shared = std::make_shared<UnlockShared>();
+    auto request = std::make_unique<PendingUnlock>(shared, std::move(done));
+    const bool started = startDetached(
+        [shared] {
+            shared->outcome =
+                unlockIn(shared->cancellable.get(), [&shared] { shared->userAsked = true; });
         },
-        [shared] { g_cancellable_cancel(shared->cancellable.get()); }, kKeyringCallBound);
-    return ended && shared->unlocked;
+        [shared] {
+            // Only while a request waits is the application sure to be there to post to.
+            const std::lock_guard lock(shared->mutex);
+            if (shared->request)
+                finishIfWaiting(shared, shared->outcome);
+        });
+    if (!started)
+        return nullptr;
+    return request;
 }
 
 bool SecretServiceStore::storeKey(const BundleKey& key) {

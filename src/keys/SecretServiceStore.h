@@ -43,10 +43,10 @@ struct KeyringLookup {
 
 // Bundle keys as items of the desktop's Secret Service (GNOME Keyring, KWallet, KeePassXC...)
 // through libsecret: schema "io.github.quellmark.BundleKey", attribute key-id (the key's id in
-// hex), label "Quellmark bundle key", the key in hex as the secret. Only unlock() asks the user
-// anything, and then through the Secret Service's own prompt: the keyring password never passes
-// through this program. Every other call returns within kKeyringCallBound, whatever the service
-// does.
+// hex), label "Quellmark bundle key", the key in hex as the secret. Only requestUnlock() asks the
+// user anything, and then through the Secret Service's own prompt: the keyring password never
+// passes through this program. Every other call returns within kKeyringCallBound, whatever the
+// service does.
 class SecretServiceStore final {
 public:
     // The key with this id, if an unlocked item holds it and the item's secret really has that id.
@@ -57,11 +57,12 @@ public:
     KeyringSurvey survey();
     // Asks the Secret Service to unlock its locked keyrings and our locked items, so that the
     // desktop's prompter (gcr in GNOME, KWallet in KDE...) asks the user for the keyring's
-    // password. Reaching the service and asking it are bound by kKeyringCallBound; the prompt
-    // takes as long as the user does, while the calling thread's event loop goes on. True when
-    // something was unlocked, so that a second look may find what the first could not see; false
-    // when nothing was locked, the user cancelled, no prompt could be shown, or the service failed.
-    bool unlock();
+    // password, and returns at once; see KeyStore::requestUnlock. Reaching the service and asking
+    // it are bound by kKeyringCallBound; the prompt takes as long as the user does. The wait also
+    // ends when the service leaves the bus, which would otherwise leave the prompt unanswered for
+    // ever. Unlocked means something was unlocked, or nothing was locked any more, so that a
+    // second look may find what the first could not see. Call from the main thread only.
+    std::unique_ptr<UnlockRequest> requestUnlock(std::function<void(UnlockOutcome)> done);
     // Puts the key into the default keyring; true only when the keyring then gives it back
     // unchanged. The key id is part of the item's attributes, so this can only ever replace an
     // item that holds this very key.

@@ -4,11 +4,19 @@
 #include "keys/KeyFileStore.h"
 
 namespace quellmark {
+namespace {
+
+// A refused key file, named by where its fault lies.
+KeyFailure refused(const KeyFileRead& file) {
+    return file.folderRefused ? KeyFailure::KeyFolderRefused : KeyFailure::KeyFileRefused;
+}
+
+} // namespace
 
 // Opening a file: the key file first, then the keyring. Ids are unique to their keys, so the order
 // changes no answer; the key file answers at once, and so files saved with it still open at once
 // while the keyring hangs, and without asking the user to unlock anything. A keyring that is
-// locked is asked to unlock, through the desktop's prompt, and looked at again once it has. A
+// locked asks for an unlock, through the desktop's prompt, and is looked at again once it has. A
 // failure means the file cannot be opened now, nothing more; it says why, so that a locked or
 // unreachable keyring is not mistaken for a key this account never had.
 KeyResult UserKeyStore::findKey(const KeyId& id) {
@@ -16,14 +24,14 @@ KeyResult UserKeyStore::findKey(const KeyId& id) {
     if (file.state == KeyFileState::Loaded && file.key->id() == id)
         return std::move(*file.key);
     KeyringLookup inKeyring = m_keyring.findKey(id);
-    if (inKeyring.locked && m_keyring.unlock())
-        inKeyring = m_keyring.findKey(id);
+    if (inKeyring.locked)
+        return unexpected(KeyFailure::UnlockNeeded);
     // A refused key file may be the very one that holds the key.
     if (!inKeyring.key &&
         (inKeyring.key.error() == KeyFailure::NotHeld ||
          inKeyring.key.error() == KeyFailure::KeyringUnreachable) &&
         file.state == KeyFileState::Unusable)
-        return unexpected(KeyFailure::KeyFileRefused);
+        return unexpected(refused(file));
     return std::move(inKeyring.key);
 }
 
@@ -45,10 +53,10 @@ KeyResult UserKeyStore::findKey(const KeyId& id) {
 // fails the save and leaves every file and key as it was; it tells the user what to mend first:
 // unlock the keyring, or the key file.
 //
-// A locked keyring that stands between the user and any key (no usable key file) is first asked to
-// unlock, through the desktop's own prompt, and surveyed again if it did; the table then applies to
-// what it shows. Where the key file already gives a key, the save goes ahead with it and asks the
-// user nothing.
+// A locked keyring that stands between the user and any key (no usable key file) answers
+// UnlockNeeded, so that the desktop's own prompt can be shown; the caller then asks again, and
+// the table applies to what the keyring shows by then. Where the key file already gives a key,
+// the save goes ahead with it and asks the user nothing.
 //
 // A session with no keyring at all (a console, ssh) keeps its key in the key file, and
 // makes one when there is none, although the user's desktop keyring may hold a key out of its
@@ -63,9 +71,8 @@ KeyResult UserKeyStore::findKey(const KeyId& id) {
 KeyResult UserKeyStore::keyForNewSaves() {
     KeyFileRead file = KeyFileStore::read();
     KeyringSurvey keyring = m_keyring.survey();
-    if (keyring.state == KeyringState::Locked && file.state != KeyFileState::Loaded &&
-        m_keyring.unlock())
-        keyring = m_keyring.survey();
+    if (keyring.state == KeyringState::Locked && file.state != KeyFileState::Loaded)
+        return unexpected(KeyFailure::UnlockNeeded);
     if (keyring.state == KeyringState::HasKey)
         return std::move(*keyring.key);
     if (file.state == KeyFileState::Loaded) {
@@ -96,7 +103,12 @@ KeyResult UserKeyStore::keyForNewSaves() {
     case KeyringState::HasKey:
         break;
     }
-    return unexpected(KeyFailure::KeyFileRefused);
+    return unexpected(refused(file));
+}
+
+std::unique_ptr<UnlockRequest>
+UserKeyStore::requestUnlock(std::function<void(UnlockOutcome)> done) {
+    return m_keyring.requestUnlock(std::move(done));
 }
 
 } // namespace quellmark

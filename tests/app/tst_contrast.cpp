@@ -78,6 +78,8 @@ private:
     static QImage drawWindowFor(Form1& form, QWidget* widget) {
         form.Frame1->setVisible(form.Frame1->isAncestorOf(widget));
         form.Frame3->setVisible(form.Frame3->isAncestorOf(widget));
+        // The keyring's notice, as a wait shows it.
+        form.keyringWait->setVisible(form.keyringWait->isAncestorOf(widget));
         return form.grab().toImage();
     }
 

@@ -135,6 +135,8 @@ private:
     QImage drawWindowFor(QWidget* widget) {
         m_form->Frame1->setVisible(m_form->Frame1->isAncestorOf(widget));
         m_form->Frame3->setVisible(m_form->Frame3->isAncestorOf(widget));
+        // The keyring's notice, as a wait shows it.
+        m_form->keyringWait->setVisible(m_form->keyringWait->isAncestorOf(widget));
         return m_form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 

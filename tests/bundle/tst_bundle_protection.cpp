@@ -80,6 +80,7 @@ const QString kDamaged = QStringLiteral("it is not a bundle file, or it is damag
 // the session cannot reach, and is told so.
 const QString kKeyElsewhere = QStringLiteral("its key is not in the key file");
 const QString kKeyFileRefused = QStringLiteral("the key file ");
+const QString kKeyFolderRefused = QStringLiteral("the key folder ");
 const QString kTooLarge = QStringLiteral("larger than 64 MiB");
 
 // Where the key id lies in an encrypted file.
@@ -113,7 +114,8 @@ private slots:
     void fileOverTheSizeLimitIsRefused();
     void badKeyFileIsRefusedAndKept_data();
     void badKeyFileIsRefusedAndKept();
-    void keyFileOfAnotherOwnerIsRefused();
+    void keyFileOrFolderOfAnotherOwnerIsRefused_data();
+    void keyFileOrFolderOfAnotherOwnerIsRefused();
     void damageAnywhereInALargeBundleIsRefused();
 };
 
@@ -274,11 +276,16 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
     }
     const QFileInfo before(key);
 
+    // The message names the place at fault, and only that: the key in a linked folder is fine.
+    const bool folderAtFault = damage == QLatin1String("folder link");
+    const QString atFault = folderAtFault
+                                ? kKeyFolderRefused + QDir::toNativeSeparators(home.keyFolder())
+                                : kKeyFileRefused + QDir::toNativeSeparators(key);
     const QString refusal = saved.refusal(saved.bytes);
-    QVERIFY2(refusal.contains(kKeyFileRefused + QDir::toNativeSeparators(key)),
-             qPrintable(refusal));
+    QVERIFY2(refusal.contains(atFault), qPrintable(refusal));
+    QVERIFY2(!folderAtFault || !refusal.contains(kKeyFileRefused), qPrintable(refusal));
 
-    // A save neither writes nor replaces the key, and says which file to mend.
+    // A save neither writes nor replaces the key, and says which file or folder to mend.
     const QString next = QDir(saved.fixture.folder()).filePath(QStringLiteral("next.bundle"));
     saved.fixture.messages.shown.clear();
     saved.fixture.fileDialogs.queueFile(next);
@@ -286,7 +293,7 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
     QVERIFY(!QFileInfo::exists(next));
     QCOMPARE(saved.fixture.messages.shown.size(), 1);
     QVERIFY2(saved.fixture.messages.shown.front().startsWith(QStringLiteral("Cannot save ") + next +
-                                                             QStringLiteral(": the key file ")),
+                                                             QStringLiteral(": ") + atFault),
              qPrintable(saved.fixture.messages.shown.front()));
     const QFileInfo after(key);
     QCOMPARE(after.isSymLink(), before.isSymLink());
@@ -298,7 +305,14 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
     QCOMPARE(QFileInfo(home.keyFolder()).isSymLink(), damage == QLatin1String("folder link"));
 }
 
-void BundleProtection::keyFileOfAnotherOwnerIsRefused() {
+void BundleProtection::keyFileOrFolderOfAnotherOwnerIsRefused_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("the key file") << false;
+    QTest::newRow("the key folder") << true;
+}
+
+void BundleProtection::keyFileOrFolderOfAnotherOwnerIsRefused() {
+    QFETCH(bool, folder);
     if (::geteuid() != 0)
         QSKIP("only root can give the key file to another user");
     const struct passwd* nobody = ::getpwnam("nobody");
@@ -306,10 +320,12 @@ void BundleProtection::keyFileOfAnotherOwnerIsRefused() {
         QSKIP("no user 'nobody'");
     ScopedHome home;
     SavedBundle saved;
-    QCOMPARE(::chown(QFile::encodeName(home.keyFile()).constData(), nobody->pw_uid, nobody->pw_gid),
-             0);
+    const QString owned = folder ? home.keyFolder() : home.keyFile();
+    QCOMPARE(::chown(QFile::encodeName(owned).constData(), nobody->pw_uid, nobody->pw_gid), 0);
     const QString refusal = saved.refusal(saved.bytes);
-    QVERIFY2(refusal.contains(kKeyFileRefused), qPrintable(refusal));
+    QVERIFY2(refusal.contains((folder ? kKeyFolderRefused : kKeyFileRefused) +
+                              QDir::toNativeSeparators(owned)),
+             qPrintable(refusal));
 }
 
 // Damage anywhere in a large bundle, even past the last line that reading would take, leaves the

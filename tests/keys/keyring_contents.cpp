@@ -3,8 +3,10 @@
 
 #include "keys/BundleKey.h"
 
+#include <csignal>
 #include <libsecret/secret.h>
 #include <sodium.h>
+#include <sys/types.h>
 
 namespace quellmark::testing {
 namespace {
@@ -147,6 +149,40 @@ bool answerPrompt(const char* password) {
     g_variant_get(reply, "(b)", &answered);
     g_variant_unref(reply);
     return answered;
+}
+
+bool promptOpen() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "io.github.quellmark.TestPrompter", "/io/github/quellmark/TestPrompter",
+        "io.github.quellmark.TestPrompter", "IsOpen", nullptr, G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply)
+        return false;
+    gboolean open = FALSE;
+    g_variant_get(reply, "(b)", &open);
+    g_variant_unref(reply);
+    return open;
+}
+
+bool endSecretService() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply)
+        return false;
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    return pid > 1 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
 }
 
 } // namespace quellmark::testing

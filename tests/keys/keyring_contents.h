@@ -21,5 +21,10 @@ bool lockKeyring();
 // Answers the prompt that scripted_prompter shows now, with this password, or cancels it when there
 // is none; false when no prompt was open.
 bool answerPrompt(const char* password);
+// Whether scripted_prompter shows a prompt now.
+bool promptOpen();
+// Ends the Secret Service's process, as a crash or a stopped keyring daemon does; false when no
+// process owns the service's name.
+bool endSecretService();
 
 } // namespace quellmark::testing

@@ -13,12 +13,25 @@
 //   lock           locks the keyring
 //   answer <pw>    the next keyring prompt is answered with this password
 //   cancel-prompt  the next keyring prompt is cancelled
+//   cancel-wait    while the next prompt is shown, the window's own Cancel is pressed; prints
+//                  "prompt: dismissed" once the prompter's prompt is gone (within ten seconds),
+//                  "prompt: still open" otherwise
+//   end-service    while the next prompt is shown, the Secret Service's process is killed
+//   press-all      while the next prompt is shown, $QUELLMARK_ACCESSIBLE_ACTIONS works every
+//                  control of the window but the notice's Cancel over the accessibility bus;
+//                  prints "pressed: <what>" for each, then the prompt is left to the next answer
+//                  (needs a platform with an accessibility bridge: QT_QPA_PLATFORM=xcb)
 //
 // Each action prints "== <action>", its output lines, and "elapsed-ms: <n>"; save and open also
-// print "prompts-answered: <n>". Prompts are answered through scripted_prompter, from a timer of
-// the window's own thread: a prompt is answered only while that thread goes on handling events,
-// and only once the keyring's bound on calls that need no user has passed, so that a prompt cut
-// short by that bound is never answered in time.
+// print "prompts-answered: <n>", "waited: yes" when the window showed that it waits for the
+// keyring, and "controls: enabled" or "controls: disabled" once the action has ended, then what
+// else the window shows: "dialogs-shown: <n>" in all, "boxes: <Text1>|<Text2>|<Text4>|<Text5>",
+// "selected: <count>" rows in all lists, "panels: <Frame1 shown> <Frame3 shown>", "window:
+// shown" or "window: closed", "shell: <n>" addresses handed out, "clipboard: <n>" calls. Prompts
+// are answered through scripted_prompter, from a timer of the window's own thread: a prompt is
+// answered only while that thread goes on handling events, and only once the keyring's bound on
+// calls that need no user has passed, so that a prompt cut short by that bound is never answered in
+// time.
 
 #include "keyring_contents.h"
 #include "keys/BundleKey.h"
@@ -28,8 +41,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <deque>
@@ -78,24 +96,44 @@ int main(int argc, char** argv) {
         return 2;
     }
     qputenv("HOME", argv[1]);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
 
     FormFixture fixture;
     Form1& form = fixture.open();
-    // The answers for the prompts to come; an empty one cancels.
-    std::deque<std::optional<QString>> answers;
+    // The answers for the prompts to come.
+    enum class Reply { Password, CancelPrompt, CancelWait, EndService, PressAll };
+    struct Answer {
+        Reply reply;
+        QString password;
+    };
+    std::deque<Answer> answers;
     for (int i = 2; i < argc; ++i) {
         const QString action = QString::fromLocal8Bit(argv[i]);
-        if (action == QLatin1String("answer") || action == QLatin1String("cancel-prompt")) {
-            if (action == QLatin1String("answer") && i + 1 >= argc) {
+        if (action == QLatin1String("answer")) {
+            if (i + 1 >= argc) {
                 std::fprintf(stderr, "answer needs a password\n");
                 return 2;
             }
-            answers.push_back(action == QLatin1String("answer")
-                                  ? std::optional<QString>(QString::fromLocal8Bit(argv[++i]))
-                                  : std::nullopt);
+            answers.push_back({Reply::Password, QString::fromLocal8Bit(argv[++i])});
+            continue;
+        }
+        if (action == QLatin1String("cancel-prompt")) {
+            answers.push_back({Reply::CancelPrompt, {}});
+            continue;
+        }
+        if (action == QLatin1String("cancel-wait")) {
+            answers.push_back({Reply::CancelWait, {}});
+            continue;
+        }
+        if (action == QLatin1String("end-service")) {
+            answers.push_back({Reply::EndService, {}});
+            continue;
+        }
+        if (action == QLatin1String("press-all")) {
+            answers.push_back({Reply::PressAll, {}});
             continue;
         }
         const bool takesFile = action == QLatin1String("save") || action == QLatin1String("open");
@@ -111,9 +149,62 @@ int main(int argc, char** argv) {
         int answered = 0;
         QTimer prompter;
         prompter.setInterval(20);
+        bool waited = false;
+        QStringList replies;
         QObject::connect(&prompter, &QTimer::timeout, [&] {
-            if (!answers.empty() && timer.elapsed() >= kAnswerAfterMs &&
-                answerPrompt(answers.front() ? answers.front()->toUtf8().constData() : nullptr)) {
+            waited = waited || form.keyringWait->isVisible();
+            if (answers.empty() || timer.elapsed() < kAnswerAfterMs)
+                return;
+            const Answer next = answers.front();
+            bool done = false;
+            switch (next.reply) {
+            case Reply::Password:
+                done = answerPrompt(next.password.toUtf8().constData());
+                break;
+            case Reply::CancelPrompt:
+                done = answerPrompt(nullptr);
+                break;
+            case Reply::CancelWait:
+                if (promptOpen() && form.keyringWaitCancel->isVisible()) {
+                    // No second answer from this timer while it waits for the prompt to go.
+                    prompter.stop();
+                    click(form.keyringWaitCancel);
+                    replies << (QTest::qWaitFor([] { return !promptOpen(); }, 10000)
+                                    ? QStringLiteral("prompt: dismissed")
+                                    : QStringLiteral("prompt: still open"));
+                    prompter.start();
+                    done = true;
+                }
+                break;
+            case Reply::EndService:
+                done = promptOpen() && endSecretService();
+                break;
+            case Reply::PressAll:
+                if (promptOpen() && form.keyringWait->isVisible()) {
+                    prompter.stop();
+                    QProcess presser;
+                    presser.start(qEnvironmentVariable("QUELLMARK_ACCESSIBLE_ACTIONS"),
+                                  {QGuiApplication::applicationDisplayName(),
+                                   form.keyringWaitCancel->text()});
+                    // The window answers the bus while the presser works it.
+                    if (!QTest::qWaitFor([&] { return presser.state() == QProcess::NotRunning; },
+                                         60000))
+                        presser.kill();
+                    const QString said = QString::fromUtf8(presser.readAllStandardOutput());
+                    for (const QString& line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                        replies << QStringLiteral("pressed: ") + line;
+                    replies << QStringLiteral("boxes-meanwhile: ") + form.Text1->text() +
+                                   QLatin1Char('|') + form.Text2->text() + QLatin1Char('|') +
+                                   form.Text4->text() + QLatin1Char('|') + form.Text5->text();
+                    if (presser.exitStatus() != QProcess::NormalExit || presser.exitCode() != 0)
+                        replies << QStringLiteral("presser: failed ") +
+                                       QString::fromUtf8(presser.readAllStandardError());
+                    answers.pop_front();
+                    prompter.start();
+                }
+                return;
+            }
+            if (done) {
                 answers.pop_front();
                 ++answered;
             }
@@ -128,11 +219,17 @@ int main(int argc, char** argv) {
                 form.List2->AddItem(entry);
             fixture.fileDialogs.queueFile(file);
             click(form.Command5);
+            waited = form.keyringWait->isVisible();
+            if (!QTest::qWaitFor([&] { return !form.keyringWait->isVisible(); }, 120000))
+                print(QStringLiteral("wait: did not end"));
         } else if (action == QLatin1String("open")) {
             form.List2->Clear();
             form.List2->AddItem(QStringLiteral("before"));
             fixture.fileDialogs.queueFile(file);
             click(form.Command4);
+            waited = form.keyringWait->isVisible();
+            if (!QTest::qWaitFor([&] { return !form.keyringWait->isVisible(); }, 120000))
+                print(QStringLiteral("wait: did not end"));
             for (const QString& entry : form.List2->Entries())
                 print(QStringLiteral("entry: ") + entry);
         } else if (action == QLatin1String("keys")) {
@@ -152,6 +249,33 @@ int main(int argc, char** argv) {
         if (takesFile) {
             prompter.stop();
             print(QStringLiteral("prompts-answered: ") + QString::number(answered));
+            for (const QString& reply : replies)
+                print(reply);
+            if (waited)
+                print(QStringLiteral("waited: yes"));
+            print(form.centralWidget()->isEnabled() && form.menuBar()->isEnabled()
+                      ? QStringLiteral("controls: enabled")
+                      : QStringLiteral("controls: disabled"));
+            print(QStringLiteral("dialogs-shown: ") +
+                  QString::number(fixture.fileDialogs.shown.size()));
+            print(QStringLiteral("boxes: ") + form.Text1->text() + QLatin1Char('|') +
+                  form.Text2->text() + QLatin1Char('|') + form.Text4->text() + QLatin1Char('|') +
+                  form.Text5->text());
+            int selected = 0;
+            for (ListBox* list : {form.List1, form.List2, form.List3, form.List4, form.List5}) {
+                for (int row = 0; row < list->ListCount(); ++row)
+                    selected += list->Selected(row) ? 1 : 0;
+            }
+            print(QStringLiteral("selected: ") + QString::number(selected));
+            print(
+                QStringLiteral("panels: ") +
+                (form.Frame1->isVisible() ? QStringLiteral("shown ") : QStringLiteral("hidden ")) +
+                (form.Frame3->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")));
+            print(form.isVisible() ? QStringLiteral("window: shown")
+                                   : QStringLiteral("window: closed"));
+            print(QStringLiteral("shell: ") + QString::number(fixture.shell.addresses.size() +
+                                                              fixture.shell.localFiles.size()));
+            print(QStringLiteral("clipboard: ") + QString::number(fixture.clipboard.calls.size()));
         }
         for (qsizetype m = messagesBefore; m < fixture.messages.shown.size(); ++m)
             print(QStringLiteral("message: ") + fixture.messages.shown[m]);

@@ -3,7 +3,7 @@
 # Run under dbus-run-session by the keyring tests and bench/bench_keyring.sh: puts the private
 # session bus's Secret Service into one state, runs the command, and stops the service again.
 #
-#   keyring_session.sh <state>[+prompter] <command>...
+#   keyring_session.sh <state>[+prompter][+a11y] <command>...
 #
 #   unlocked      gnome-keyring-daemon, its login keyring unlocked with $QUELLMARK_KEYRING_PASSWORD
 #                 (made with that password when $XDG_DATA_HOME/keyrings holds none yet)
@@ -13,11 +13,21 @@
 #
 # "+prompter" also starts $QUELLMARK_SCRIPTED_PROMPTER, the desktop's keyring prompter that the
 # command answers; without it the bus has no prompter, and the daemon can show no prompt.
+# "+a11y" also starts the accessibility bus (at-spi-bus-launcher), as a desktop does whenever a
+# screen reader or another assistive technology runs.
 set -eu
 
-state=${1%+prompter}
+spec=$1
+a11y=
+case $spec in
+*+a11y)
+    a11y=yes
+    spec=${spec%+a11y}
+    ;;
+esac
+state=${spec%+prompter}
 prompter=
-[ "$state" = "$1" ] || prompter=yes
+[ "$state" = "$spec" ] || prompter=yes
 shift
 # gnome-keyring-daemon keeps its keyrings in $XDG_DATA_HOME/keyrings, which must be a scratch
 # folder given on purpose, never the user's own by default.
@@ -49,6 +59,10 @@ esac
 if [ -n "$prompter" ]; then
     "$QUELLMARK_SCRIPTED_PROMPTER" </dev/null &
 fi
+if [ -n "$a11y" ]; then
+    "${QUELLMARK_ATSPI_BUS_LAUNCHER:-/usr/libexec/at-spi-bus-launcher}" --launch-immediately \
+        </dev/null >/dev/null 2>&1 &
+fi
 
 owner_pid() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -79,9 +93,14 @@ if [ -n "$prompter" ]; then
     prompter_pid=$(wait_for_owner org.gnome.keyring.SystemPrompter)
 fi
 
+a11y_pid=
+if [ -n "$a11y" ]; then
+    a11y_pid=$(wait_for_owner org.a11y.Bus)
+fi
+
 status=0
 "$@" || status=$?
-for running in $pid $prompter_pid; do
+for running in $pid $prompter_pid $a11y_pid; do
     kill "$running" 2>/dev/null || true
 done
 exit $status

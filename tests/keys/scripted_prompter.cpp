@@ -7,6 +7,7 @@
 //
 //   Enter(s password) -> (b)   types the password and presses Unlock
 //   Cancel() -> (b)            presses Cancel
+//   IsOpen() -> (b)            whether a prompt waits for an answer now
 //
 // each true when a prompt was open and has been answered, false when none was. Runs until killed.
 
@@ -166,13 +167,14 @@ constexpr char kControlXml[] = R"(<node>
   <interface name="io.github.quellmark.TestPrompter">
     <method name="Enter"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
     <method name="Cancel"><arg type="b" direction="out"/></method>
+    <method name="IsOpen"><arg type="b" direction="out"/></method>
   </interface>
 </node>)";
 
 void onControlCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer) {
     const bool open = g_open && g_open->pending;
-    if (open) {
+    if (open && g_strcmp0(method, "IsOpen") != 0) {
         if (g_strcmp0(method, "Enter") == 0) {
             const gchar* password = nullptr;
             g_variant_get(parameters, "(&s)", &password);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,12 +27,20 @@ enum class Session {
     // password, or unlocked at login.
     NotUnlockedWithPrompter,
     UnlockedWithPrompter,
+    // The same, not unlocked, with the window on an X display and the accessibility bus running,
+    // as whenever a screen reader or another assistive technology runs.
+    NotUnlockedWithPrompterAndAssistiveTechnology,
 };
 
 #ifdef QUELLMARK_SCRIPTED_PROMPTER
 constexpr const char* kScriptedPrompter = QUELLMARK_SCRIPTED_PROMPTER;
 #else
 constexpr const char* kScriptedPrompter = nullptr;
+#endif
+#ifdef QUELLMARK_ACCESSIBLE_ACTIONS
+constexpr const char* kAccessibleActions = QUELLMARK_ACCESSIBLE_ACTIONS;
+#else
+constexpr const char* kAccessibleActions = nullptr;
 #endif
 
 const QString kPassword = QStringLiteral("correct horse battery");
@@ -111,6 +120,14 @@ public:
         if (kScriptedPrompter)
             env.insert(QStringLiteral("QUELLMARK_SCRIPTED_PROMPTER"),
                        QString::fromLocal8Bit(kScriptedPrompter));
+        const bool accessible = session == Session::NotUnlockedWithPrompterAndAssistiveTechnology;
+        if (accessible) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+            if (kAccessibleActions)
+                env.insert(QStringLiteral("QUELLMARK_ACCESSIBLE_ACTIONS"),
+                           QString::fromLocal8Bit(kAccessibleActions));
+        }
 
         const QStringList probe =
             QStringList{QStringLiteral(QUELLMARK_KEYRING_PROBE), home()} + actions;
@@ -122,12 +139,23 @@ public:
             process.setProgram(probe.first());
             process.setArguments(probe.mid(1));
         } else {
-            process.setProgram(QStringLiteral("dbus-run-session"));
-            process.setArguments(
-                QStringList{QStringLiteral("--config-file=" QUELLMARK_KEYRING_BUS_CONFIG),
-                            QStringLiteral("--"), QStringLiteral("sh"),
-                            QStringLiteral(QUELLMARK_KEYRING_SESSION), stateName(session)} +
-                probe);
+            const QStringList busSession =
+                QStringList{QStringLiteral("dbus-run-session"),
+                            QStringLiteral("--config-file=" QUELLMARK_KEYRING_BUS_CONFIG),
+                            QStringLiteral("--"),
+                            QStringLiteral("sh"),
+                            QStringLiteral(QUELLMARK_KEYRING_SESSION),
+                            stateName(session)} +
+                probe;
+            if (accessible) {
+                process.setProgram(QStringLiteral("xvfb-run"));
+                process.setArguments(QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                                 QStringLiteral("-screen 0 1280x1024x24")} +
+                                     busSession);
+            } else {
+                process.setProgram(busSession.first());
+                process.setArguments(busSession.mid(1));
+            }
         }
         process.setProcessEnvironment(env);
         process.setStandardInputFile(QProcess::nullDevice());
@@ -173,6 +201,8 @@ private:
             return QStringLiteral("not-unlocked+prompter");
         case Session::UnlockedWithPrompter:
             return QStringLiteral("unlocked+prompter");
+        case Session::NotUnlockedWithPrompterAndAssistiveTechnology:
+            return QStringLiteral("not-unlocked+prompter+a11y");
         }
         return {};
     }
@@ -265,6 +295,8 @@ private slots:
     void keyringKeyOutOfThisSessionsReach();
     void lockedKeyringIsUnlockedByTheDesktop_data();
     void lockedKeyringIsUnlockedByTheDesktop();
+    void assistiveTechnologyChangesNothingDuringAWait_data();
+    void assistiveTechnologyChangesNothingDuringAWait();
 };
 
 void Keyring::initTestCase() {
@@ -510,7 +542,7 @@ void Keyring::keyringKeyOutOfThisSessionsReach() {
     QVERIFY(!console.actions[0].messages().front().contains(QStringLiteral("does not hold")));
 }
 
-enum class Answer { Password, Cancel, WrongThenCancel };
+enum class Answer { Password, Cancel, WrongThenCancel, CancelWait, EndService };
 Q_DECLARE_METATYPE(Answer)
 
 void Keyring::lockedKeyringIsUnlockedByTheDesktop_data() {
@@ -529,6 +561,12 @@ void Keyring::lockedKeyringIsUnlockedByTheDesktop_data() {
     QTest::newRow("save, prompt cancelled") << atLogin << none << save << Answer::Cancel;
     QTest::newRow("save, a wrong password, then cancelled")
         << atLogin << none << save << Answer::WrongThenCancel;
+    QTest::newRow("open, the window's Cancel") << atLogin << none << open << Answer::CancelWait;
+    QTest::newRow("save, the window's Cancel") << atLogin << none << save << Answer::CancelWait;
+    QTest::newRow("open, the keyring's service ends")
+        << atLogin << none << open << Answer::EndService;
+    QTest::newRow("save, the keyring's service ends")
+        << atLogin << none << save << Answer::EndService;
     QTest::newRow("keyring locked while the program runs, save, prompt answered")
         << Session::UnlockedWithPrompter << QStringList{QStringLiteral("lock")} << save
         << Answer::Password;
@@ -539,7 +577,10 @@ void Keyring::lockedKeyringIsUnlockedByTheDesktop_data() {
 // of the window's own thread, and only after the bound on calls that need no user has passed, so
 // an answer shows that the window went on handling events while the prompt waited, and that the
 // wait was not cut short. Answered: the keyring's key opens or protects the bundle. Cancelled: the
-// message of a locked keyring, the list and the disk as they were, and no new key anywhere.
+// message of a locked keyring, the list and the disk as they were, and no new key anywhere. The
+// window's own Cancel dismisses the prompt and says that the user cancelled; a service that ends
+// while its prompt is open ends the wait with a message of its own. Whatever the ending, the
+// window showed that it waited, and takes input again afterwards.
 void Keyring::lockedKeyringIsUnlockedByTheDesktop() {
     QFETCH(Session, session);
     QFETCH(QStringList, firstActions);
@@ -569,13 +610,46 @@ void Keyring::lockedKeyringIsUnlockedByTheDesktop() {
         answers = QStringList{QStringLiteral("answer"), QStringLiteral("not the password"),
                               QStringLiteral("cancel-prompt")};
         break;
+    case Answer::CancelWait:
+        answers = QStringList{QStringLiteral("cancel-wait")};
+        break;
+    case Answer::EndService:
+        answers = QStringList{QStringLiteral("end-service")};
+        break;
     }
     const QString file = action == QLatin1String("open") ? old : fresh;
     RUN(locked, user, session, firstActions + answers + QStringList{action, file});
     const ActionOutput& done = locked.actions[firstActions.size()];
     QCOMPARE(done.promptsAnswered(),
              QStringList{QString::number(answer == Answer::WrongThenCancel ? 2 : 1)});
-    if (answer == Answer::Password && action == QLatin1String("open")) {
+    QCOMPARE(done.withPrefix(QStringLiteral("waited: ")), QStringList{QStringLiteral("yes")});
+    QCOMPARE(done.withPrefix(QStringLiteral("controls: ")), QStringList{QStringLiteral("enabled")});
+    const QString verb =
+        action == QLatin1String("open") ? QStringLiteral("opened") : QStringLiteral("saved");
+    if (answer == Answer::CancelWait) {
+        QCOMPARE(done.withPrefix(QStringLiteral("prompt: ")),
+                 QStringList{QStringLiteral("dismissed")});
+        QCOMPARE(done.messages(),
+                 QStringList{QStringLiteral("You cancelled the wait for your keyring: ") + file +
+                             QStringLiteral(" was not ") + verb +
+                             QStringLiteral(", and nothing was changed.")});
+        if (action == QLatin1String("open"))
+            QCOMPARE(done.entries(), kBefore);
+        else
+            QVERIFY(!QFile::exists(fresh));
+    } else if (answer == Answer::EndService) {
+        const QString start = (action == QLatin1String("open") ? QStringLiteral("Cannot open ")
+                                                               : QStringLiteral("Cannot save ")) +
+                              file + QStringLiteral(": ");
+        EXPECT_TOLD(done, start, QStringLiteral("your keyring went away"));
+        // Told at once, not after some long timeout of the bus.
+        QVERIFY2(done.elapsedMs < kLongerThanAnyBoundedWait,
+                 qPrintable(QString::number(done.elapsedMs)));
+        if (action == QLatin1String("open"))
+            QCOMPARE(done.entries(), kBefore);
+        else
+            QVERIFY(!QFile::exists(fresh));
+    } else if (answer == Answer::Password && action == QLatin1String("open")) {
         EXPECT_OPENED(done);
     } else if (answer == Answer::Password) {
         EXPECT_SAVED(done, fresh);
@@ -589,6 +663,71 @@ void Keyring::lockedKeyringIsUnlockedByTheDesktop() {
     RUN(after, user, Session::Unlocked, QStringLiteral("keys"));
     QCOMPARE(after.actions[0].keyring(), QStringList{itemHolding(key)});
     QCOMPARE(after.actions[0].keyFile(), QStringList{QStringLiteral("none")});
+}
+
+void Keyring::assistiveTechnologyChangesNothingDuringAWait_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("while a save waits") << QStringLiteral("save");
+    QTest::newRow("while an open waits") << QStringLiteral("open");
+}
+
+// While a save or an open waits for the prompt, a screen reader or automation tool presses every
+// button and menu entry of the window (Open, Save, Clear and Quit among them), sets the text of
+// every box and selects rows, over the real accessibility bus. None of it takes effect, then or
+// after the wait: the request ends as the prompt's answer says, to the file chosen first; no other
+// file is touched, no dialog opens, no box, list or panel changes, and the window stays.
+void Keyring::assistiveTechnologyChangesNothingDuringAWait() {
+    QFETCH(QString, action);
+    if (!kScriptedPrompter || !kAccessibleActions) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("the scripted prompter or the accessibility client was not built: gcr's or "
+                  "libatspi's development files are missing");
+        QSKIP("the scripted prompter or the accessibility client was not built");
+    }
+    for (const char* tool : {"xvfb-run", "xauth"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+    }
+    if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")))
+        QSKIP("at-spi2-core is not installed");
+    KeyringUser user;
+    const QString old = user.bundle(QStringLiteral("old.bundle"));
+    const QString fresh = user.bundle(QStringLiteral("new.bundle"));
+    RUN(before, user, Session::Unlocked, QStringLiteral("save"), old);
+    EXPECT_SAVED(before.actions[0], old);
+    const QByteArray oldBytes = readAll(old);
+
+    const QString file = action == QLatin1String("open") ? old : fresh;
+    RUN(pressed, user, Session::NotUnlockedWithPrompterAndAssistiveTechnology,
+        QStringLiteral("press-all"), QStringLiteral("answer"), kPassword, action, file);
+    const ActionOutput& done = pressed.actions[0];
+    const QStringList presses = done.withPrefix(QStringLiteral("pressed: "));
+    // The presses did reach the window: its menu entries, boxes and rows are all on the bus.
+    for (const QString& reached :
+         {QStringLiteral("menu item 'Quit' Press"), QStringLiteral("menu item 'Load Help' Press"),
+          QStringLiteral("password text 'Password:' set-text")})
+        QVERIFY2(presses.contains(reached), qPrintable(presses.join(QLatin1Char('\n'))));
+    QCOMPARE(done.withPrefix(QStringLiteral("presser: ")), QStringList());
+    QCOMPARE(done.promptsAnswered(), QStringList{QStringLiteral("1")});
+    QCOMPARE(done.withPrefix(QStringLiteral("waited: ")), QStringList{QStringLiteral("yes")});
+    QCOMPARE(done.withPrefix(QStringLiteral("boxes-meanwhile: ")),
+             QStringList{QStringLiteral("|||")});
+    const QStringList unchanged{QStringLiteral("controls: enabled"),
+                                QStringLiteral("dialogs-shown: 1"),
+                                QStringLiteral("boxes: |||"),
+                                QStringLiteral("selected: 0"),
+                                QStringLiteral("panels: hidden hidden"),
+                                QStringLiteral("window: shown"),
+                                QStringLiteral("shell: 0"),
+                                QStringLiteral("clipboard: 0")};
+    for (const QString& line : unchanged)
+        QVERIFY2(done.lines.contains(line), qPrintable(done.lines.join(QLatin1Char('\n'))));
+    if (action == QLatin1String("open")) {
+        EXPECT_OPENED(done);
+    } else {
+        EXPECT_SAVED(done, fresh);
+    }
+    QCOMPARE(readAll(old), oldBytes);
 }
 
 QTEST_MAIN(Keyring)

@@ -4,8 +4,10 @@
 // so a Space pressed through the compositor copies it; Ctrl+Q chooses Quit. It reports on stdout
 // what the test waits for ("ready", "active", "inactive", "key" for each key pressed in it,
 // "message: ...", "expired", "quit") and takes "expire" on stdin: the password's time runs out
-// now.
+// now, and "copy": the "c" button is pressed, where no key can be typed. SIGTERM, SIGHUP and
+// SIGINT reach the window as they do in the program.
 #include "app/Form1.h"
+#include "app/QuitSignals.h"
 #include "keys/UserKeyStore.h"
 #include "platform/services/ClipboardService.h"
 #include "support/ProbeLines.h"
@@ -68,7 +70,12 @@ int main(int argc, char* argv[]) {
     const testing::StdinLines commands([&](const QByteArray& line) {
         if (line == "expire" && expiry->isActive())
             expiry->start(0);
+        if (line == "copy")
+            form.Command8->click();
     });
+
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &form, &Form1::quitFromSignal);
 
     KeyReporter keys;
     app.installEventFilter(&keys);

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -104,6 +105,15 @@ public:
     }
     bool waitForExit() {
         return waitUntil([&] { return m_process.state() == QProcess::NotRunning; });
+    }
+    // Sends a signal, as a session's end or `kill` does.
+    bool signal(int number) {
+        return m_process.processId() > 0 &&
+               ::kill(static_cast<pid_t>(m_process.processId()), number) == 0;
+    }
+    // 0 only for a program that returned 0 by itself, not one that a signal ended.
+    int exitStatus() const {
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
     QByteArrayList lines() {
         collect();
@@ -473,12 +483,19 @@ void WaylandClipboardTest::expiresInTheActiveWindowWithoutInput() {
 
 void WaylandClipboardTest::quitTakesThePasswordAway_data() {
     QTest::addColumn<bool>("expired");
-    QTest::newRow("while its time lasts") << false;
-    QTest::newRow("while its clear waits") << true;
+    QTest::addColumn<int>("signal");
+    QTest::newRow("while its time lasts") << false << 0;
+    QTest::newRow("while its clear waits") << true << 0;
+    // A session's end or `kill` ends the program as Quit does. mutter takes a clear only from a
+    // window with input since the copy, so the user typed in it once more before the signal;
+    // without that no program can clear, and mutter keeps the snapshot it took at the copy.
+    QTest::newRow("SIGTERM while its time lasts") << false << int(SIGTERM);
+    QTest::newRow("SIGHUP while its time lasts") << false << int(SIGHUP);
 }
 
 void WaylandClipboardTest::quitTakesThePasswordAway() {
     QFETCH(bool, expired);
+    QFETCH(int, signal);
     Client& probe = startAndCopy();
     if (expired) {
         probe.send("expire");
@@ -489,7 +506,15 @@ void WaylandClipboardTest::quitTakesThePasswordAway() {
         QVERIFY2(copied.formats.contains(kHint), describe(copied).constData());
     }
 
-    quitProbe();
+    if (signal != 0) {
+        VERIFY_STEP(typeIntoProbe([&] { return m_desktop->tap(kKeyLeftShift); }, "key"));
+        QVERIFY(probe.signal(signal));
+        QVERIFY(probe.waitForExit());
+        QVERIFY(probe.waitFor("quit"));
+        QCOMPARE(probe.exitStatus(), 0);
+    } else {
+        quitProbe();
+    }
     // Gone with the program, and mutter has no snapshot to put back.
     QCOMPARE(describe(m_desktop->paste()), QByteArray("nothing"));
 }

@@ -158,4 +158,12 @@ void ListBox::setDisplayFormatter(ListModel::DisplayFormatter formatter) {
     m_model->setDisplayFormatter(std::move(formatter));
 }
 
+void ListBox::changeEvent(QEvent* event) {
+    QListView::changeEvent(event);
+    // Qt lets assistive technology select rows of a disabled view unless it allows no selection.
+    if (event->type() == QEvent::EnabledChange)
+        setSelectionMode(isEnabled() ? QAbstractItemView::SingleSelection
+                                     : QAbstractItemView::NoSelection);
+}
+
 } // namespace quellmark

@@ -52,6 +52,7 @@ protected:
                                                          const QEvent* event) const override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     ListModel* m_model;

@@ -1,0 +1,430 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One request at a time, through the real window: a save or an open that waits for the keyring's
+// unlock prompt shows the wait, takes no input meanwhile (nothing of it arrives afterwards), works
+// on the file and entries chosen when it began, and ends in one message for each way a wait ends.
+// No handler starts inside another, also while one shows a message; and the signals that end a
+// program end it as Quit does. The keyring here is a scripted store, so that each ending comes
+// exactly when the test says; tests/keys does the same against a real keyring and prompt.
+#include "app/Form1.h"
+#include "app/QuitSignals.h"
+#include "keys/BundleKey.h"
+#include "support/Input.h"
+#include "support/Recorders.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+
+using namespace quellmark;
+using namespace quellmark::testing;
+
+namespace {
+
+// One key, behind a keyring that stays locked until the test unlocks it through an answered
+// request. Requests end only when the test says.
+class ScriptedKeyring final : public KeyStore {
+public:
+    ScriptedKeyring()
+        : m_key(*BundleKey::generate()) {}
+
+    KeyResult findKey(const KeyId& id) override {
+        if (locked)
+            return unexpected(KeyFailure::UnlockNeeded);
+        if (id != m_key.id())
+            return unexpected(KeyFailure::NotHeld);
+        return copy();
+    }
+    KeyResult keyForNewSaves() override {
+        if (locked)
+            return unexpected(KeyFailure::UnlockNeeded);
+        return copy();
+    }
+
+    std::unique_ptr<UnlockRequest> requestUnlock(std::function<void(UnlockOutcome)> done) override {
+        ++requests;
+        m_done = std::move(done);
+        return std::make_unique<Request>(*this);
+    }
+
+    bool waiting() const { return static_cast<bool>(m_done); }
+    // As the event loop delivers a request's end.
+    void end(UnlockOutcome outcome) {
+        if (outcome == UnlockOutcome::Unlocked)
+            locked = false;
+        std::function<void(UnlockOutcome)> done = std::move(m_done);
+        m_done = nullptr;
+        done(outcome);
+    }
+
+    bool locked = true;
+    int requests = 0;
+    int withdrawn = 0;
+
+private:
+    class Request final : public UnlockRequest {
+    public:
+        explicit Request(ScriptedKeyring& keyring)
+            : m_keyring(keyring) {}
+        ~Request() override {
+            if (m_keyring.m_done) {
+                ++m_keyring.withdrawn;
+                m_keyring.m_done = nullptr;
+            }
+        }
+
+    private:
+        ScriptedKeyring& m_keyring;
+    };
+
+    KeyResult copy() const { return *BundleKey::fromBytes(m_key.bytes(), kBundleKeyBytes); }
+
+    BundleKey m_key;
+    std::function<void(UnlockOutcome)> m_done;
+};
+
+// Runs `during` inside the next message box, as a modal box's own event loop would let input in.
+class MessagesWithInput final : public MessageService {
+public:
+    void MsgBox(const QString& prompt) override {
+        shown << prompt;
+        if (std::function<void()> now = std::exchange(during, nullptr))
+            now();
+    }
+    QStringList shown;
+    std::function<void()> during;
+};
+
+const QStringList kEntries{QStringLiteral("A"), QStringLiteral("B\u00ACu\u00ACp"),
+                           QStringLiteral("C")};
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(UnlockOutcome)
+
+class Requests final : public QObject {
+    Q_OBJECT
+
+public:
+    Requests() { QStandardPaths::setTestModeEnabled(true); }
+
+private slots:
+    void init();
+    void cleanup();
+    void saveWaitsAndWritesWhatWasChosen_data();
+    void saveWaitsAndWritesWhatWasChosen();
+    void openWaitsAndTakesNoInputMeanwhile_data();
+    void openWaitsAndTakesNoInputMeanwhile();
+    void cancelWithdrawsTheRequest();
+    void quitDuringAWaitIsRefused();
+    void noHandlerStartsInsideAnother();
+    void signalDuringAWaitCancelsAndQuits();
+    void signalWhenIdleQuits();
+    void signalDuringAHandlerQuitsOnceItEnds();
+    void quitSignalsReachTheEventLoop();
+
+private:
+    Form1& open();
+    void fill(const QStringList& entries);
+    // A file of the entries, protected with the scripted key.
+    void saveUnlocked(const QString& path, const QStringList& entries);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MessagesWithInput> m_messages;
+    std::unique_ptr<ScriptedFileDialogs> m_dialogs;
+    std::unique_ptr<RecordingShell> m_shell;
+    std::unique_ptr<RecordingClipboard> m_clipboard;
+    std::unique_ptr<ScriptedKeyring> m_keys;
+    std::unique_ptr<Form1> m_form;
+};
+
+void Requests::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_messages = std::make_unique<MessagesWithInput>();
+    m_dialogs = std::make_unique<ScriptedFileDialogs>();
+    m_shell = std::make_unique<RecordingShell>();
+    m_clipboard = std::make_unique<RecordingClipboard>();
+    m_keys = std::make_unique<ScriptedKeyring>();
+}
+
+void Requests::cleanup() {
+    m_form.reset();
+}
+
+Form1& Requests::open() {
+    m_form = std::make_unique<Form1>(
+        m_dir->path(), Services{*m_messages, *m_dialogs, *m_shell, *m_clipboard, *m_keys});
+    m_form->show();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        qFatal("window not exposed");
+    return *m_form;
+}
+
+void Requests::fill(const QStringList& entries) {
+    m_form->List2->Clear();
+    m_form->List2->AddItems(entries);
+}
+
+void Requests::saveUnlocked(const QString& path, const QStringList& entries) {
+    m_keys->locked = false;
+    fill(entries);
+    m_dialogs->queueFile(path);
+    click(m_form->Command5);
+    m_keys->locked = true;
+    m_messages->shown.clear();
+}
+
+// The window while it waits: its controls and menus take nothing; its own notice and Cancel do.
+#define EXPECT_WAITING(form, yes)                                                                  \
+    do {                                                                                           \
+        QCOMPARE((form).centralWidget()->isEnabled(), !(yes));                                     \
+        QCOMPARE((form).menuBar()->isEnabled(), !(yes));                                           \
+        QCOMPARE((form).keyringWait->isVisible(), (yes));                                          \
+    } while (false)
+
+void Requests::saveWaitsAndWritesWhatWasChosen_data() {
+    QTest::addColumn<UnlockOutcome>("outcome");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("unlocked") << UnlockOutcome::Unlocked << QStringLiteral(" saved!");
+    QTest::newRow("stayed locked")
+        << UnlockOutcome::StayedLocked << QStringLiteral("Unlock your keyring and save again");
+    QTest::newRow("service gone") << UnlockOutcome::ServiceGone
+                                  << QStringLiteral("your keyring went away");
+}
+
+// While the save waits, the list changes and another request sets the shared dialog's file name:
+// the save still writes the entries it began with, to the file its own dialog picked, and no
+// other file.
+void Requests::saveWaitsAndWritesWhatWasChosen() {
+    QFETCH(UnlockOutcome, outcome);
+    QFETCH(QString, told);
+    Form1& form = open();
+    const QString chosen = m_dir->filePath(QStringLiteral("chosen.bundle"));
+    const QString other = m_dir->filePath(QStringLiteral("other.bundle"));
+    saveUnlocked(other, {QStringLiteral("other's own")});
+    const QByteArray otherBefore = readAll(other);
+    QVERIFY(!otherBefore.isEmpty());
+
+    fill(kEntries);
+    m_dialogs->queueFile(chosen);
+    click(form.Command5);
+    QCOMPARE(m_keys->requests, 1);
+    EXPECT_WAITING(form, true);
+    QCOMPARE(form.keyringWaitText->text(),
+             QStringLiteral("Waiting for your keyring to be unlocked\u2026"));
+    QVERIFY(form.keyringWaitCancel->isEnabled());
+    QCOMPARE(m_messages->shown, QStringList());
+
+    form.List2->Clear();
+    form.List2->AddItem(QStringLiteral("added while waiting"));
+    form.CDialog1.FileName = other;
+    m_keys->end(outcome);
+
+    EXPECT_WAITING(form, false);
+    QCOMPARE(m_messages->shown.size(), 1);
+    QVERIFY2(m_messages->shown.front().contains(chosen) && m_messages->shown.front().contains(told),
+             qPrintable(m_messages->shown.front()));
+    QCOMPARE(readAll(other), otherBefore);
+    if (outcome != UnlockOutcome::Unlocked) {
+        QVERIFY(!QFile::exists(chosen));
+        return;
+    }
+    // What was written is what the list held when the save began.
+    fill({QStringLiteral("before")});
+    m_dialogs->queueFile(chosen);
+    click(form.Command4);
+    QCOMPARE(form.List2->Entries(), kEntries);
+}
+
+void Requests::openWaitsAndTakesNoInputMeanwhile_data() {
+    QTest::addColumn<UnlockOutcome>("outcome");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("unlocked") << UnlockOutcome::Unlocked << QString();
+    QTest::newRow("stayed locked")
+        << UnlockOutcome::StayedLocked << QStringLiteral("Unlock your keyring and open");
+    QTest::newRow("service gone") << UnlockOutcome::ServiceGone
+                                  << QStringLiteral("your keyring went away");
+}
+
+// Clicks and keys given while the open waits are refused, and none of them arrives afterwards: a
+// "Clear bundle" clicked meanwhile does not empty what the open then loads.
+void Requests::openWaitsAndTakesNoInputMeanwhile() {
+    QFETCH(UnlockOutcome, outcome);
+    QFETCH(QString, told);
+    Form1& form = open();
+    const QString bundle = m_dir->filePath(QStringLiteral("saved.bundle"));
+    saveUnlocked(bundle, kEntries);
+
+    fill({QStringLiteral("before")});
+    m_dialogs->queueFile(bundle);
+    click(form.Command4);
+    EXPECT_WAITING(form, true);
+    for (QPushButton* push : {form.Command6, form.Command9, form.Command4, form.Command5})
+        QTest::mouseClick(push, Qt::LeftButton);
+    QTest::keyClick(form.Text1, Qt::Key_X);
+    QCOMPARE(form.List2->Entries(), QStringList{QStringLiteral("before")});
+    QCOMPARE(m_dialogs->shown.size(), 2u);
+
+    m_keys->end(outcome);
+    QCoreApplication::processEvents();
+    EXPECT_WAITING(form, false);
+    QCOMPARE(form.List2->Entries(),
+             outcome == UnlockOutcome::Unlocked ? kEntries : QStringList{QStringLiteral("before")});
+    QCOMPARE(form.Text1->text(), QString());
+    QCOMPARE(m_dialogs->shown.size(), 2u);
+    if (told.isEmpty()) {
+        QCOMPARE(m_messages->shown, QStringList());
+    } else {
+        QCOMPARE(m_messages->shown.size(), 1);
+        QVERIFY2(m_messages->shown.front().startsWith(QStringLiteral("Cannot open ") + bundle) &&
+                     m_messages->shown.front().contains(told),
+                 qPrintable(m_messages->shown.front()));
+    }
+    // The window takes input again.
+    click(form.Command6);
+    QCOMPARE(form.List2->ListCount(), 0);
+}
+
+void Requests::cancelWithdrawsTheRequest() {
+    Form1& form = open();
+    const QString chosen = m_dir->filePath(QStringLiteral("chosen.bundle"));
+    fill(kEntries);
+    m_dialogs->queueFile(chosen);
+    click(form.Command5);
+    EXPECT_WAITING(form, true);
+
+    click(form.keyringWaitCancel);
+    QCOMPARE(m_keys->withdrawn, 1);
+    QVERIFY(!m_keys->waiting());
+    EXPECT_WAITING(form, false);
+    QCOMPARE(m_messages->shown,
+             QStringList{QStringLiteral("You cancelled the wait for your keyring: ") + chosen +
+                         QStringLiteral(" was not saved, and nothing was changed.")});
+    QVERIFY(!QFile::exists(chosen));
+    // The next request asks again.
+    m_dialogs->queueFile(chosen);
+    click(form.Command5);
+    QCOMPARE(m_keys->requests, 2);
+}
+
+// Quit reaches a handler through its menu entry even while the menu bar is disabled (assistive
+// technology triggers the entry itself): it is refused, and the wait goes on to its end.
+void Requests::quitDuringAWaitIsRefused() {
+    Form1& form = open();
+    const QString chosen = m_dir->filePath(QStringLiteral("chosen.bundle"));
+    fill(kEntries);
+    m_dialogs->queueFile(chosen);
+    click(form.Command5);
+    form.mnuQuit->trigger();
+    form.mnuDisclaimer->trigger();
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.Frame3->isVisible());
+    QVERIFY(m_keys->waiting());
+
+    m_keys->end(UnlockOutcome::Unlocked);
+    QCOMPARE(m_messages->shown,
+             QStringList{QStringLiteral("File ") + chosen + QStringLiteral(" saved!")});
+    QVERIFY(form.isVisible());
+}
+
+// A handler's message box lets input in through its own event loop, and assistive technology
+// presses a button of the window whatever dialog is up: no handler starts inside another, Quit
+// included, and nothing of it runs later.
+void Requests::noHandlerStartsInsideAnother() {
+    Form1& form = open();
+    form.List2->Clear();
+    m_dialogs->queueFile(m_dir->filePath(QStringLiteral("any.bundle")));
+    m_messages->during = [&form] {
+        form.Command4->click();
+        form.Command10->click();
+        form.mnuQuit->trigger();
+    };
+    click(form.Command5);
+    QCOMPARE(m_messages->shown, QStringList{QStringLiteral("Nothing to save!")});
+    QCOMPARE(m_dialogs->shown.size(), 0u);
+    QVERIFY(!form.Frame1->isVisible());
+    QVERIFY(form.isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_dialogs->shown.size(), 0u);
+    QVERIFY(form.isVisible());
+    // Once the handler has ended, the window takes requests again.
+    click(form.Command10);
+    QVERIFY(form.Frame1->isVisible());
+}
+
+// A session's end during a wait withdraws the request, says nothing, writes nothing, and quits
+// with the clipboard's clear.
+void Requests::signalDuringAWaitCancelsAndQuits() {
+    Form1& form = open();
+    const QString chosen = m_dir->filePath(QStringLiteral("chosen.bundle"));
+    form.Text2->setText(QStringLiteral("pw"));
+    click(form.Command8);
+    const QStringList copied = m_clipboard->calls;
+    QCOMPARE(copied.last(), QStringLiteral("secret:pw"));
+    fill(kEntries);
+    m_dialogs->queueFile(chosen);
+    click(form.Command5);
+    QVERIFY(m_keys->waiting());
+    const QStringList told = m_messages->shown;
+
+    form.quitFromSignal();
+    QCOMPARE(m_keys->withdrawn, 1);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(m_messages->shown, told);
+    QVERIFY(!QFile::exists(chosen));
+    QCOMPARE(m_clipboard->calls, copied + QStringList{QStringLiteral("clear")});
+}
+
+void Requests::signalWhenIdleQuits() {
+    Form1& form = open();
+    form.quitFromSignal();
+    QVERIFY(!form.isVisible());
+}
+
+// A signal that arrives while a handler shows its message (a modal box's own event loop) does not
+// pull the window away from under the handler: the window closes once the handler has ended.
+void Requests::signalDuringAHandlerQuitsOnceItEnds() {
+    Form1& form = open();
+    form.List2->Clear();
+    bool shownWhileHandling = false;
+    m_messages->during = [&form, &shownWhileHandling] {
+        form.quitFromSignal();
+        shownWhileHandling = form.isVisible();
+    };
+    click(form.Command5);
+    QVERIFY(shownWhileHandling);
+    QCOMPARE(m_messages->shown, QStringList{QStringLiteral("Nothing to save!")});
+    QVERIFY(!form.isVisible());
+}
+
+// The handler only writes to a pipe; received() comes from the event loop, and the process lives
+// on to quit in its own time.
+void Requests::quitSignalsReachTheEventLoop() {
+    QuitSignals quitSignals;
+    QVERIFY(quitSignals.isListening());
+    QSignalSpy received(&quitSignals, &QuitSignals::received);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        const int before = received.count();
+        QCOMPARE(::raise(signal), 0);
+        QCOMPARE(received.count(), before);
+        QTRY_COMPARE(received.count(), before + 1);
+    }
+}
+
+QTEST_MAIN(Requests)
+#include "tst_requests.moc"

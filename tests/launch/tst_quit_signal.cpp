@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The signals that end a program (a session's end, a service manager's stop, `kill`, Ctrl+C in a
+// terminal) end the window as Quit does, on a real X display (Xvfb): the password copied from it
+// leaves the clipboard, the program ends by itself with status 0 rather than being cut off by
+// the signal. tests/launch/tst_wayland_clipboard does the same on mutter.
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kPatience = 30'000;
+
+bool waitUntil(const std::function<bool()>& condition, int limit = kPatience) {
+    const QDeadlineTimer deadline(limit);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// A program of the test's on the X display, talking line by line on its standard streams.
+class Client final {
+public:
+    Client(const QString& program, const QProcessEnvironment& environment) {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {});
+    }
+    ~Client() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(kPatience);
+        }
+    }
+    void send(const QByteArray& line) {
+        m_process.write(line + '\n');
+        m_process.waitForBytesWritten(kPatience);
+    }
+    std::optional<QByteArray> waitFor(const QByteArray& start) {
+        std::optional<QByteArray> found;
+        waitUntil([&] {
+            m_pending += m_process.readAllStandardOutput();
+            for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+                const QByteArray line = m_pending.left(end);
+                m_pending.remove(0, end + 1);
+                if (line.startsWith(start)) {
+                    found = line;
+                    return true;
+                }
+            }
+            return m_process.state() == QProcess::NotRunning;
+        });
+        return found;
+    }
+    bool signal(int number) {
+        return m_process.processId() > 0 &&
+               ::kill(static_cast<pid_t>(m_process.processId()), number) == 0;
+    }
+    bool waitForExit() {
+        return waitUntil([&] { return m_process.state() == QProcess::NotRunning; });
+    }
+    // 0 only for a program that returned 0 by itself, not one that a signal ended.
+    int exitStatus() const {
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_pending;
+};
+
+} // namespace
+
+class QuitSignalTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void signalEndsTheProgramAsQuitDoes_data();
+    void signalEndsTheProgramAsQuitDoes();
+
+private:
+    QProcess m_server;
+    QProcessEnvironment m_environment;
+};
+
+void QuitSignalTest::initTestCase() {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            QFAIL("Xvfb is not installed");
+        QSKIP("Xvfb is not installed");
+    }
+    // The server picks a free display and names it on the descriptor it is given.
+    m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x1024x24")});
+    QByteArray display;
+    QVERIFY(waitUntil([&] {
+        display += m_server.readAllStandardOutput();
+        return display.contains('\n') || m_server.state() == QProcess::NotRunning;
+    }));
+    QVERIFY2(display.trimmed().toInt() >= 0 && !display.trimmed().isEmpty(), display.constData());
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert(QStringLiteral("DISPLAY"),
+                         QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+}
+
+void QuitSignalTest::cleanupTestCase() {
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        m_server.waitForFinished(kPatience);
+    }
+}
+
+void QuitSignalTest::signalEndsTheProgramAsQuitDoes_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void QuitSignalTest::signalEndsTheProgramAsQuitDoes() {
+    QFETCH(int, signal);
+    Client window(QStringLiteral(QUELLMARK_CLIPBOARD_PROBE), m_environment);
+    QVERIFY(window.waitFor("ready"));
+    window.send("copy");
+    QVERIFY(window.waitFor("message: Added to clipboard!"));
+    Client reader(QStringLiteral(QUELLMARK_CLIPBOARD_READER), m_environment);
+    reader.send("read");
+    const std::optional<QByteArray> copied = reader.waitFor("offer:");
+    QVERIFY(copied);
+    QVERIFY2(copied->endsWith(" text: " + QByteArrayLiteral("s3cret").toHex()),
+             copied->constData());
+
+    QVERIFY(window.signal(signal));
+    QVERIFY(window.waitForExit());
+    QVERIFY(window.waitFor("quit"));
+    QCOMPARE(window.exitStatus(), 0);
+    reader.send("read");
+    QCOMPARE(reader.waitFor("offer:"), std::optional<QByteArray>("offer: none"));
+}
+
+QTEST_GUILESS_MAIN(QuitSignalTest)
+#include "tst_quit_signal.moc"
