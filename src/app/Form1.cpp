@@ -127,6 +127,16 @@ void Form1::runHandler(void (Form1::*handler)()) {
         endHandler();
 }
 
+void Form1::RequestMessages::MsgBox(const QString& prompt) {
+    if (m_form.m_handling) {
+        m_shown.MsgBox(prompt);
+        return;
+    }
+    m_form.m_handling = true;
+    m_shown.MsgBox(prompt);
+    m_form.endHandler();
+}
+
 void Form1::endHandler() {
     m_handling = false;
     if (m_quitRequested)
@@ -221,7 +231,7 @@ void Form1::Form_Load() {
             loadDataFile(AppPath(), ownFolder, kDataFiles[i], ListBox::kMaxEntries);
         lists[i]->AddLines(std::move(file.lines));
         if (!file.problem.isEmpty())
-            m_services.messages.MsgBox(file.problem);
+            m_messages.MsgBox(file.problem);
     }
 }
 
@@ -276,17 +286,17 @@ void Form1::mnuLoadHelp_Click() {
     const QString page = AppPath() + QLatin1String("index.html");
     const QFileInfo file(page);
     if (!file.isFile() || !file.isReadable()) {
-        m_services.messages.MsgBox(QStringLiteral("Cannot show the help page ") + page +
-                                   QStringLiteral(": it is not beside the program, or it cannot "
-                                                  "be read. Install Quellmark again."));
+        m_messages.MsgBox(QStringLiteral("Cannot show the help page ") + page +
+                          QStringLiteral(": it is not beside the program, or it cannot "
+                                         "be read. Install Quellmark again."));
         return;
     }
     // The desktop may tell only later that nothing took the page; the window must still be there
     // to say so.
     const auto tellNotOpened = [this, page] {
-        m_services.messages.MsgBox(QStringLiteral("Cannot show the help page ") + page +
-                                   QStringLiteral(": the desktop could not open it. Make sure a "
-                                                  "default web browser is set, then try again."));
+        m_messages.MsgBox(QStringLiteral("Cannot show the help page ") + page +
+                          QStringLiteral(": the desktop could not open it. Make sure a "
+                                         "default web browser is set, then try again."));
     };
     if (!m_services.shell.openLocalFile(page, WhenNotOpened{this, tellNotOpened}))
         tellNotOpened();
@@ -311,15 +321,15 @@ void Form1::Command11_Click() {
 // ---- Bundle assembly, pruning and login details ---------------------------------------------
 
 void Form1::Command1_Click() {
-    addToBundle(m_exchange, m_services.messages);
+    addToBundle(m_exchange, m_messages);
 }
 
 void Form1::Command9_Click() {
-    deleteSelectedEntry(*m_exchange.bundle, m_services.messages);
+    deleteSelectedEntry(*m_exchange.bundle, m_messages);
 }
 
 void Form1::Command15_Click() {
-    deleteSelectedEntry(*m_cash.bundle, m_services.messages);
+    deleteSelectedEntry(*m_cash.bundle, m_messages);
 }
 
 void Form1::Command6_Click() {
@@ -331,31 +341,29 @@ void Form1::Command18_Click() {
 }
 
 void Form1::Command3_Click() {
-    addLoginDetails(m_exchange, m_services.messages);
+    addLoginDetails(m_exchange, m_messages);
 }
 
 void Form1::Command12_Click() {
-    addLoginDetails(m_cash, m_services.messages);
+    addLoginDetails(m_cash, m_messages);
 }
 
 // ---- Bundle files ----------------------------------------------------------------------------
 
 void Form1::Command4_Click() {
-    openBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages, m_services.keys, this);
+    openBundle(*m_exchange.bundle, CDialog1, AppPath(), m_messages, m_services.keys, this);
 }
 
 void Form1::Command16_Click() {
-    openBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages, m_services.keys, this);
+    openBundle(*m_cash.bundle, CDialog1, AppPath(), m_messages, m_services.keys, this);
 }
 
 void Form1::Command5_Click() {
-    saveBundle(*m_exchange.bundle, CDialog1, AppPath(), m_services.messages, *this, m_services.keys,
-               this);
+    saveBundle(*m_exchange.bundle, CDialog1, AppPath(), m_messages, *this, m_services.keys, this);
 }
 
 void Form1::Command17_Click() {
-    saveBundle(*m_cash.bundle, CDialog1, AppPath(), m_services.messages, *this, m_services.keys,
-               this);
+    saveBundle(*m_cash.bundle, CDialog1, AppPath(), m_messages, *this, m_services.keys, this);
 }
 
 // ---- Opening sites and copying login details -------------------------------------------------
@@ -369,31 +377,31 @@ QString Form1::AddRefererCash(const QString& address) const {
 }
 
 void Form1::Command2_Click() {
-    joinSelectedSites(m_exchange, m_services.shell, m_services.messages);
+    joinSelectedSites(m_exchange, m_services.shell, m_messages);
 }
 
 void Form1::List2_DblClick() {
-    openSelectedBundleEntry(m_exchange, m_services.shell, m_services.messages);
+    openSelectedBundleEntry(m_exchange, m_services.shell, m_messages);
 }
 
 void Form1::List4_DblClick() {
-    openSelectedBundleEntry(m_cash, m_services.shell, m_services.messages);
+    openSelectedBundleEntry(m_cash, m_services.shell, m_messages);
 }
 
 void Form1::Command7_Click() {
-    copyBoxToClipboard(*Text1, m_services.clipboard, m_services.messages);
+    copyBoxToClipboard(*Text1, m_services.clipboard, m_messages);
 }
 
 void Form1::Command8_Click() {
-    copyPasswordToClipboard(*Text2, *m_passwordClipboard, m_services.messages);
+    copyPasswordToClipboard(*Text2, *m_passwordClipboard, m_messages);
 }
 
 void Form1::Command13_Click() {
-    copyBoxToClipboard(*Text4, m_services.clipboard, m_services.messages);
+    copyBoxToClipboard(*Text4, m_services.clipboard, m_messages);
 }
 
 void Form1::Command14_Click() {
-    copyPasswordToClipboard(*Text5, *m_passwordClipboard, m_services.messages);
+    copyPasswordToClipboard(*Text5, *m_passwordClipboard, m_messages);
 }
 
 } // namespace quellmark

@@ -6,6 +6,7 @@
 #include "keys/KeyStore.h"
 #include "platform/controls/CommonDialog.h"
 #include "platform/controls/ListBox.h"
+#include "platform/services/MessageService.h"
 #include "workspace/Workspace.h"
 
 #include <QMainWindow>
@@ -167,8 +168,24 @@ private:
     void endWait(End end);
     void showWaiting(bool waiting);
 
+    // The window's messages. One that comes when no handler runs (the desktop telling, once its
+    // opener has ended, that nothing took an address) is a request of its own while its box is up,
+    // so nothing starts inside it and Quit cannot pull the window away from under it.
+    class RequestMessages final : public MessageService {
+    public:
+        RequestMessages(Form1& form, MessageService& shown)
+            : m_form(form)
+            , m_shown(shown) {}
+        void MsgBox(const QString& prompt) override;
+
+    private:
+        Form1& m_form;
+        MessageService& m_shown;
+    };
+
     QString m_programFolder;
     Services m_services;
+    RequestMessages m_messages{*this, m_services.messages};
     Workspace m_exchange;
     Workspace m_cash;
     PasswordClipboard* m_passwordClipboard;

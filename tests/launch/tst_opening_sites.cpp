@@ -59,6 +59,7 @@ private slots:
     void throughTheDesktopShell();
     void browserInTheForegroundNeverBlocksTheWindow();
     void desktopFailureAfterQuitIsNotTold();
+    void desktopFailureIsARequestOfItsOwn();
 };
 
 void OpeningSitesTest::doubleClick_data() {
@@ -645,6 +646,52 @@ void OpeningSitesTest::desktopFailureAfterQuitIsNotTold() {
     QTRY_COMPARE(shell.runningOpeners(), 0);
     QCoreApplication::processEvents();
     QVERIFY(fixture.messages.shown.isEmpty());
+}
+
+namespace {
+
+// A message box that, while it is up, is pressed on: the bundle's "Clear bundle" and then "Quit",
+// as assistive technology presses them, straight through their actions, past any modal box.
+class PressedDuringTheBox final : public MessageService {
+public:
+    void MsgBox(const QString& prompt) override {
+        shown << prompt;
+        if (form) {
+            form->Command6->click();
+            form->mnuQuit->trigger();
+        }
+    }
+    QStringList shown;
+    Form1* form = nullptr;
+};
+
+} // namespace
+
+// The desktop tells of a failure only once its opener has ended, when no handler runs: its box
+// is a request of its own, so nothing starts inside it, and Quit waits until it is closed.
+void OpeningSitesTest::desktopFailureIsARequestOfItsOwn() {
+    const QString surf = QStringLiteral("http://www.surf.example.com/");
+    StandInOpener desktop(StandInOpener::Ending::FailsOnceReleased);
+    DesktopShellService shell(desktop.program());
+    FormFixture fixture;
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines({surf}));
+    PressedDuringTheBox messages;
+    Form1 form(fixture.folder(),
+               Services{messages, fixture.fileDialogs, shell, fixture.clipboard, fixture.keys});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.List2->AddItem(surf);
+    selectRow(form.List1, 0);
+    click(form.Command2);
+    QTRY_COMPARE(desktop.opened(), QStringList{surf});
+    messages.form = &form;
+
+    desktop.release();
+    QTRY_COMPARE(messages.shown.size(), 1);
+    QVERIFY2(messages.shown.constFirst().contains(surf), qPrintable(messages.shown.constFirst()));
+    QCOMPARE(form.List2->Entries(), QStringList{surf});
+    QVERIFY(form.isVisible());
+    form.mnuQuit_Click();
 }
 
 QTEST_MAIN(OpeningSitesTest)
