@@ -5,6 +5,7 @@
 // label shows nothing but its own background and text, from its top edge, and the light cyan
 // faces are one flat colour.
 #include "platform/controls/FaceButton.h"
+#include "platform/controls/Label.h"
 #include "support/Contrast.h"
 #include "support/DarkPalette.h"
 #include "support/FormFixture.h"
@@ -208,7 +209,8 @@ private slots:
         QTest::addColumn<Look>("look");
         QTest::addColumn<QString>("label");
         QStringList names;
-        for (QLabel* caption : formIn(Look::Desktop).findChildren<QLabel*>())
+        // The layout's labels; the keyring notice is a box of the program's own, not one of them.
+        for (Label* caption : formIn(Look::Desktop).findChildren<Label*>())
             names << caption->objectName();
         QVERIFY(names.size() >= 15);
         addLookRows(names);
@@ -250,7 +252,7 @@ private slots:
     // centred across the label where the layout says so, at the left edge otherwise.
     void labelTextStartsAtTheTop_data() {
         QTest::addColumn<QString>("label");
-        for (QLabel* caption : formIn(Look::Desktop).findChildren<QLabel*>())
+        for (Label* caption : formIn(Look::Desktop).findChildren<Label*>())
             QTest::newRow(qPrintable(caption->objectName())) << caption->objectName();
     }
 
