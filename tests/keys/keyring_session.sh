@@ -17,17 +17,17 @@
 # screen reader or another assistive technology runs.
 set -eu
 
-spec=$1
+setting=$1
 a11y=
-case $spec in
+case $setting in
 *+a11y)
     a11y=yes
-    spec=${spec%+a11y}
+    setting=${setting%+a11y}
     ;;
 esac
-state=${spec%+prompter}
+state=${setting%+prompter}
 prompter=
-[ "$state" = "$spec" ] || prompter=yes
+[ "$state" = "$setting" ] || prompter=yes
 shift
 # gnome-keyring-daemon keeps its keyrings in $XDG_DATA_HOME/keyrings, which must be a scratch
 # folder given on purpose, never the user's own by default.

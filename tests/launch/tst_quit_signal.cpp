@@ -3,82 +3,15 @@
 // terminal) end the window as Quit does, on a real X display (Xvfb): the password copied from it
 // leaves the clipboard, the program ends by itself with status 0 rather than being cut off by
 // the signal. tests/launch/tst_wayland_clipboard does the same on mutter.
-#include <QDeadlineTimer>
+#include "support/ProbeClient.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 #include <csignal>
-#include <functional>
 #include <memory>
 
-namespace {
-
-constexpr int kPatience = 30'000;
-
-bool waitUntil(const std::function<bool()>& condition, int limit = kPatience) {
-    const QDeadlineTimer deadline(limit);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-// A program of the test's on the X display, talking line by line on its standard streams.
-class Client final {
-public:
-    Client(const QString& program, const QProcessEnvironment& environment) {
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, {});
-    }
-    ~Client() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kPatience);
-        }
-    }
-    void send(const QByteArray& line) {
-        m_process.write(line + '\n');
-        m_process.waitForBytesWritten(kPatience);
-    }
-    std::optional<QByteArray> waitFor(const QByteArray& start) {
-        std::optional<QByteArray> found;
-        waitUntil([&] {
-            m_pending += m_process.readAllStandardOutput();
-            for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
-                const QByteArray line = m_pending.left(end);
-                m_pending.remove(0, end + 1);
-                if (line.startsWith(start)) {
-                    found = line;
-                    return true;
-                }
-            }
-            return m_process.state() == QProcess::NotRunning;
-        });
-        return found;
-    }
-    bool signal(int number) {
-        return m_process.processId() > 0 &&
-               ::kill(static_cast<pid_t>(m_process.processId()), number) == 0;
-    }
-    bool waitForExit() {
-        return waitUntil([&] { return m_process.state() == QProcess::NotRunning; });
-    }
-    // 0 only for a program that returned 0 by itself, not one that a signal ended.
-    int exitStatus() const {
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_pending;
-};
-
-} // namespace
+using namespace quellmark::testing;
 
 class QuitSignalTest final : public QObject {
     Q_OBJECT
@@ -121,7 +54,7 @@ void QuitSignalTest::initTestCase() {
 void QuitSignalTest::cleanupTestCase() {
     if (m_server.state() != QProcess::NotRunning) {
         m_server.terminate();
-        m_server.waitForFinished(kPatience);
+        m_server.waitForFinished(kProbePatience);
     }
 }
 
@@ -134,11 +67,11 @@ void QuitSignalTest::signalEndsTheProgramAsQuitDoes_data() {
 
 void QuitSignalTest::signalEndsTheProgramAsQuitDoes() {
     QFETCH(int, signal);
-    Client window(QStringLiteral(QUELLMARK_CLIPBOARD_PROBE), m_environment);
+    ProbeClient window(QStringLiteral(QUELLMARK_CLIPBOARD_PROBE), m_environment);
     QVERIFY(window.waitFor("ready"));
     window.send("copy");
     QVERIFY(window.waitFor("message: Added to clipboard!"));
-    Client reader(QStringLiteral(QUELLMARK_CLIPBOARD_READER), m_environment);
+    ProbeClient reader(QStringLiteral(QUELLMARK_CLIPBOARD_READER), m_environment);
     reader.send("read");
     const std::optional<QByteArray> copied = reader.waitFor("offer:");
     QVERIFY(copied);

@@ -6,23 +6,25 @@
 // mutter takes a clipboard change only from the focused window, and only with the number of an
 // input newer than the copy's; when the program gives its copy up otherwise, mutter offers its
 // own snapshot of the text in its place, without the secret mark.
+#include "support/ProbeClient.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+
+using namespace quellmark::testing;
 
 namespace {
 
@@ -37,102 +39,10 @@ constexpr quint32 kKeyLeftShift = 42;
 constexpr quint32 kKeyQ = 16;
 constexpr quint32 kKeySpace = 57;
 
-// Every wait is bounded by this, far beyond what any step takes on a loaded machine.
-constexpr int kPatience = 30'000;
-
-// Polls until the condition holds or the limit passes; events keep flowing meanwhile.
-bool waitUntil(const std::function<bool()>& condition, int limit = kPatience) {
-    const QDeadlineTimer deadline(limit);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 // What another program finds on the clipboard.
 struct Offer {
     QStringList formats; // empty: the clipboard holds nothing
     QByteArray text;
-};
-
-// A program of the test's, talking line by line on its standard streams.
-class Client final {
-public:
-    Client(const QString& program, const QProcessEnvironment& environment) {
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, {});
-    }
-    ~Client() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kPatience);
-        }
-    }
-
-    void send(const QByteArray& line) {
-        m_process.write(line + '\n');
-        m_process.waitForBytesWritten(kPatience);
-    }
-    // Waits for the next line that equals `line` (or starts with it), past those already taken.
-    std::optional<QByteArray> waitFor(const QByteArray& line, int limit = kPatience) {
-        std::optional<QByteArray> found;
-        waitUntil(
-            [&] {
-                collect();
-                for (; m_next < m_lines.size(); ++m_next) {
-                    if (m_lines[m_next].startsWith(line)) {
-                        found = m_lines[m_next++];
-                        return true;
-                    }
-                }
-                return m_process.state() == QProcess::NotRunning;
-            },
-            limit);
-        return found;
-    }
-    // As the program last said: the desktop's focus is on one of its windows.
-    bool isActive() {
-        collect();
-        for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
-            if (m_lines[i] == "active" || m_lines[i] == "inactive")
-                return m_lines[i] == "active";
-        }
-        return false;
-    }
-    bool waitForExit() {
-        return waitUntil([&] { return m_process.state() == QProcess::NotRunning; });
-    }
-    // Sends a signal, as a session's end or `kill` does.
-    bool signal(int number) {
-        return m_process.processId() > 0 &&
-               ::kill(static_cast<pid_t>(m_process.processId()), number) == 0;
-    }
-    // 0 only for a program that returned 0 by itself, not one that a signal ended.
-    int exitStatus() const {
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-    QByteArrayList lines() {
-        collect();
-        return m_lines;
-    }
-
-private:
-    void collect() {
-        m_pending += m_process.readAllStandardOutput();
-        for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
-            m_lines << m_pending.left(end);
-            m_pending.remove(0, end + 1);
-        }
-    }
-
-    QProcess m_process;
-    QByteArray m_pending;
-    QByteArrayList m_lines;
-    qsizetype m_next = 0;
 };
 
 // A GNOME desktop of its own: mutter as a headless Wayland compositor on a private session bus,
@@ -149,9 +59,9 @@ public:
         for (QProcess* process : {&m_mutter, &m_bus}) {
             if (process->state() != QProcess::NotRunning) {
                 process->terminate();
-                if (!process->waitForFinished(kPatience)) {
+                if (!process->waitForFinished(kProbePatience)) {
                     process->kill();
-                    process->waitForFinished(kPatience);
+                    process->waitForFinished(kProbePatience);
                 }
             }
         }
@@ -284,7 +194,7 @@ private:
         QProcess process;
         process.setProcessEnvironment(clientEnvironment());
         process.start(QStringLiteral("wl-paste"), arguments);
-        process.waitForFinished(kPatience);
+        process.waitForFinished(kProbePatience);
         if (errors)
             *errors = process.readAllStandardError();
         return process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray();
@@ -344,8 +254,8 @@ private slots:
 
 private:
     // The window, active, its password just copied by a Space on its "c" button.
-    Client& startAndCopy();
-    Client& startReader();
+    ProbeClient& startAndCopy();
+    ProbeClient& startReader();
     // Reads until the clipboard holds nothing; false if the limit passes first or the password
     // shows up on the way.
     bool waitForEmptyClipboard();
@@ -355,8 +265,8 @@ private:
     void quitProbe();
 
     std::unique_ptr<Desktop> m_desktop;
-    std::unique_ptr<Client> m_probe;
-    std::unique_ptr<Client> m_reader;
+    std::unique_ptr<ProbeClient> m_probe;
+    std::unique_ptr<ProbeClient> m_reader;
 };
 
 void WaylandClipboardTest::init() {
@@ -387,9 +297,9 @@ void WaylandClipboardTest::cleanup() {
     m_desktop.reset();
 }
 
-Client& WaylandClipboardTest::startAndCopy() {
-    m_probe = std::make_unique<Client>(QStringLiteral(QUELLMARK_CLIPBOARD_PROBE),
-                                       m_desktop->clientEnvironment());
+ProbeClient& WaylandClipboardTest::startAndCopy() {
+    m_probe = std::make_unique<ProbeClient>(QStringLiteral(QUELLMARK_CLIPBOARD_PROBE),
+                                            m_desktop->clientEnvironment());
     if (!m_probe->waitFor("ready") || !m_probe->waitFor("active"))
         qFatal("the window did not come up");
     m_desktop->tap(kKeySpace);
@@ -398,9 +308,9 @@ Client& WaylandClipboardTest::startAndCopy() {
     return *m_probe;
 }
 
-Client& WaylandClipboardTest::startReader() {
-    m_reader = std::make_unique<Client>(QStringLiteral(QUELLMARK_CLIPBOARD_READER),
-                                        m_desktop->clientEnvironment());
+ProbeClient& WaylandClipboardTest::startReader() {
+    m_reader = std::make_unique<ProbeClient>(QStringLiteral(QUELLMARK_CLIPBOARD_READER),
+                                             m_desktop->clientEnvironment());
     return *m_reader;
 }
 
@@ -430,8 +340,8 @@ void WaylandClipboardTest::quitProbe() {
 
 // The user copies the password and goes to the browser; the time runs out there.
 void WaylandClipboardTest::expiresWhileAnotherWindowHasTheFocus() {
-    Client& probe = startAndCopy();
-    Client& reader = startReader();
+    ProbeClient& probe = startAndCopy();
+    ProbeClient& reader = startReader();
     VERIFY_STEP(reader.waitFor("active"));
     VERIFY_STEP(probe.waitFor("inactive"));
 
@@ -454,7 +364,7 @@ void WaylandClipboardTest::expiresWhileAnotherWindowHasTheFocus() {
 }
 
 void WaylandClipboardTest::expiresInTheActiveWindowAfterInput() {
-    Client& probe = startAndCopy();
+    ProbeClient& probe = startAndCopy();
     VERIFY_STEP(typeIntoProbe([&] { return m_desktop->tap(kKeyLeftShift); }, "key"));
 
     probe.send("expire");
@@ -467,7 +377,7 @@ void WaylandClipboardTest::expiresInTheActiveWindowAfterInput() {
 
 // The user copies and does nothing in the window: mutter would refuse a clear now.
 void WaylandClipboardTest::expiresInTheActiveWindowWithoutInput() {
-    Client& probe = startAndCopy();
+    ProbeClient& probe = startAndCopy();
 
     probe.send("expire");
     VERIFY_STEP(probe.waitFor("expired"));
@@ -496,7 +406,7 @@ void WaylandClipboardTest::quitTakesThePasswordAway_data() {
 void WaylandClipboardTest::quitTakesThePasswordAway() {
     QFETCH(bool, expired);
     QFETCH(int, signal);
-    Client& probe = startAndCopy();
+    ProbeClient& probe = startAndCopy();
     if (expired) {
         probe.send("expire");
         VERIFY_STEP(probe.waitFor("expired"));
@@ -520,8 +430,8 @@ void WaylandClipboardTest::quitTakesThePasswordAway() {
 }
 
 void WaylandClipboardTest::anotherProgramsCopyStays() {
-    Client& probe = startAndCopy();
-    Client& reader = startReader();
+    ProbeClient& probe = startAndCopy();
+    ProbeClient& reader = startReader();
     VERIFY_STEP(reader.waitFor("active"));
     m_desktop->tap(kKeyLeftShift);
     VERIFY_STEP(reader.waitFor("key"));
