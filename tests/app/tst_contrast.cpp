@@ -3,8 +3,7 @@
 // measured from the pixels of the drawn window, control by control, as WCAG 2 measures contrast.
 #include "platform/services/MessageService.h"
 #include "support/Contrast.h"
-#include "support/DarkPalette.h"
-#include "support/FormFixture.h"
+#include "support/LookedWindow.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -26,11 +25,6 @@ using namespace quellmark::testing;
 
 namespace {
 
-// The desktop's own palette (Qt's light one on the offscreen platform; a KDE colour scheme when
-// run under Qt's KDE platform theme), and KDE's Breeze Dark set on the application before the
-// window is built.
-enum class Look { Desktop, Dark };
-
 // What a user reads of one text: the window's picture and where in it the text lies.
 struct Shown {
     QImage picture;
@@ -44,27 +38,18 @@ QRect inset(const QRect& rect, int by) {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Look)
-
 class ContrastTest final : public QObject {
     Q_OBJECT
 
 private:
-    QPalette m_desktopPalette;
-    std::unique_ptr<FormFixture> m_fixture;
-    Look m_look = Look::Desktop;
+    std::unique_ptr<LookedWindow> m_window;
 
-    // The window as the desktop's palette of that look draws it: built after the palette is set,
-    // as a program started on that desktop is.
+    // The window in that look, with text in every list and box.
     Form1& formIn(Look look) {
-        if (m_fixture && m_look == look)
-            return m_fixture->form();
-        m_fixture.reset();
-        QApplication::setPalette(look == Look::Desktop ? m_desktopPalette : darkDesktopPalette());
-        m_look = look;
-        m_fixture = std::make_unique<FormFixture>();
-        m_fixture->copyShippedData();
-        Form1& form = m_fixture->open();
+        bool built = false;
+        Form1& form = m_window->in(look, &built);
+        if (!built)
+            return form;
         // Text in every list and box, so their rows and boxes show ink too.
         form.List2->AddItem(QStringLiteral("http://www.surfstream.example.com/¬alice¬secret"));
         form.List4->AddItem(QStringLiteral("http://www.cashclick.example.net/"));
@@ -198,11 +183,12 @@ private:
 
 private slots:
     void initTestCase() {
-        m_desktopPalette = QApplication::palette();
+        m_window = std::make_unique<LookedWindow>();
         // Both kinds of palette are measured: a run under a dark desktop says so, and its
         // desktop palette must then be dark; otherwise it is the light one.
         const bool darkDesktop = qEnvironmentVariableIsSet("QUELLMARK_EXPECT_DARK_DESKTOP");
-        const double window = relativeLuminance(m_desktopPalette.color(QPalette::Window).rgb());
+        const double window =
+            relativeLuminance(m_window->desktopPalette().color(QPalette::Window).rgb());
         QVERIFY2(darkDesktop ? window < 0.1 : window > 0.5, qPrintable(QString::number(window)));
     }
 
@@ -341,8 +327,7 @@ private slots:
                                         [&](const auto& entry) { return entry.first == text; });
         QVERIFY(found != all.end());
         for (const Look look : {Look::Dark, Look::Desktop}) {
-            const QPalette desktop =
-                look == Look::Desktop ? m_desktopPalette : darkDesktopPalette();
+            const QPalette desktop = m_window->palette(look);
             QApplication::setPalette(desktop);
             // The change reaches the window through posted events.
             QTRY_COMPARE(form.Frame6->palette().color(QPalette::Window),
@@ -354,7 +339,7 @@ private slots:
         }
     }
 
-    void cleanupTestCase() { m_fixture.reset(); }
+    void cleanupTestCase() { m_window.reset(); }
 };
 
 QTEST_MAIN(ContrastTest)

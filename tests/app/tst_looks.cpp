@@ -7,8 +7,7 @@
 #include "platform/controls/FaceButton.h"
 #include "platform/controls/Label.h"
 #include "support/Contrast.h"
-#include "support/DarkPalette.h"
-#include "support/FormFixture.h"
+#include "support/LookedWindow.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -24,8 +23,6 @@ using namespace quellmark;
 using namespace quellmark::testing;
 
 namespace {
-
-enum class Look { Desktop, Dark };
 
 // The device pixels that lie wholly inside a widget's rectangle in a grab of window: a pixel that
 // the rectangle's edge cuts at a fractional scale mixes it with its neighbour.
@@ -68,27 +65,13 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Look)
-
 class LooksTest final : public QObject {
     Q_OBJECT
 
 private:
-    QPalette m_desktopPalette;
-    std::unique_ptr<FormFixture> m_fixture;
-    Look m_look = Look::Desktop;
+    std::unique_ptr<LookedWindow> m_window;
 
-    // The window as a program started on a desktop of that look draws it.
-    Form1& formIn(Look look) {
-        if (m_fixture && m_look == look)
-            return m_fixture->form();
-        m_fixture.reset();
-        QApplication::setPalette(look == Look::Desktop ? m_desktopPalette : darkDesktopPalette());
-        m_look = look;
-        m_fixture = std::make_unique<FormFixture>();
-        m_fixture->copyShippedData();
-        return m_fixture->open();
-    }
+    Form1& formIn(Look look) { return m_window->in(look); }
 
     // Only the panel that holds widget is shown, so nothing lies over it by design.
     static QImage drawWindowFor(Form1& form, QWidget* widget) {
@@ -122,7 +105,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { m_desktopPalette = QApplication::palette(); }
+    void initTestCase() { m_window = std::make_unique<LookedWindow>(); }
 
     // A frame's top border runs through the middle of its caption, about half the caption's
     // height below the frame's top, and is broken where the caption stands.
@@ -350,7 +333,7 @@ private slots:
         QCOMPARE(QColor(most), cyan);
     }
 
-    void cleanupTestCase() { m_fixture.reset(); }
+    void cleanupTestCase() { m_window.reset(); }
 };
 
 QTEST_MAIN(LooksTest)
