@@ -5,6 +5,7 @@
 #include "bundle/BundleProtection.h"
 #include "bundle/BundleText.h"
 #include "bundle/TextComponent.h"
+#include "platform/services/WebAddress.h"
 #include "platform/text/LineSpans.h"
 #include "support/TricklingDevice.h"
 
@@ -125,6 +126,27 @@ void readLinesFromBytes(const std::uint8_t* data, std::size_t size) {
         whole.push_back(nextLine(content, pos).toByteArray());
     if (whole != expected)
         broken("a text in memory gives exactly the lines of the rule");
+}
+
+void readAddressFromBytes(const std::uint8_t* data, std::size_t size) {
+    const QString address =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const Expected<QString, AddressRefusal> read = readWebAddress(address);
+    if (!read)
+        return;
+    const QString& href = *read;
+    if (href.size() > kMaxAddressLength)
+        broken("an address over the bound was let through");
+    if (!href.startsWith(QLatin1String("http://")) && !href.startsWith(QLatin1String("https://")))
+        broken("an address of another scheme was let through");
+    for (const QChar c : href) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
+            broken("an address let through holds a character a browser would encode");
+    }
+    // What the desktop is handed is itself an address that reads as it stands.
+    const Expected<QString, AddressRefusal> again = readWebAddress(href);
+    if (!again || *again != href)
+        broken("an address let through reads back as another");
 }
 
 QByteArray protectWithTestKey(QByteArrayView text) {

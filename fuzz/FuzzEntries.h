@@ -25,6 +25,11 @@ OpenOutcome openBundleBytes(const std::uint8_t* data, std::size_t size);
 // so block boundaries fall everywhere. Aborts when the lines differ from the rule.
 void readLinesFromBytes(const std::uint8_t* data, std::size_t size);
 
+// An address read from the input as UTF-8, as a list line holds it. Aborts when an address it lets
+// through is not one a browser loads as it stands: longer than the bound, another scheme, a
+// character a browser would still encode, or an address that reads back as another.
+void readAddressFromBytes(const std::uint8_t* data, std::size_t size);
+
 // A protected file of `text` under the fixed test key, for seeds.
 QByteArray protectWithTestKey(QByteArrayView text);
 

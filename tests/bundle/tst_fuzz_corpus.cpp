@@ -38,6 +38,8 @@ private slots:
     void bundleOpenSeeds();
     void lineInputSeeds_data();
     void lineInputSeeds();
+    void webAddressSeeds_data();
+    void webAddressSeeds();
 };
 
 void FuzzCorpus::bundleOpenSeeds_data() {
@@ -74,6 +76,18 @@ void FuzzCorpus::lineInputSeeds() {
     const QByteArray bytes = contentOf(path);
     readLinesFromBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                        static_cast<std::size_t>(bytes.size()));
+}
+
+void FuzzCorpus::webAddressSeeds_data() {
+    QTest::addColumn<QString>("path");
+    addCorpusRows(QStringLiteral("web_address"));
+}
+
+void FuzzCorpus::webAddressSeeds() {
+    QFETCH(QString, path);
+    const QByteArray bytes = contentOf(path);
+    readAddressFromBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                         static_cast<std::size_t>(bytes.size()));
 }
 
 QTEST_MAIN(FuzzCorpus)
