@@ -20,7 +20,10 @@ enum class UrlFailure {
 };
 
 // An http or https URL read as the URL standard's basic parser reads it with no base; the parts
-// are serialised as the standard serialises them, so href() is what a browser would load.
+// are serialised as the standard serialises them, so href() is what a browser would load. The
+// parser follows the standard's sections: percent-encoding in url/PercentEncoding, IPv4 and IPv6
+// addresses in url/IpAddress, the host parser in url/Host, the state machine and the serialiser
+// here.
 struct HttpUrl {
     enum class HostKind { Domain, IPv4, IPv6 };
 
@@ -34,20 +37,12 @@ struct HttpUrl {
     std::optional<QString> query;
     std::optional<QString> fragment;
 
-    // The host as it stands in the input, between the authority's start (or its last "@") and the
-    // port, with tabs and line breaks removed: what the reader of the address sees as the site.
-    QString writtenHost;
-    // A tab or line break stood between two characters of the written host.
-    bool lineBreakInHost = false;
-
+    // The URL serialised.
     QString href() const;
 };
 
 // Reads `input` with no base URL. Leading and trailing C0 controls and blanks are dropped, tabs
 // and line breaks removed everywhere, as the standard does. Linear in the input's length.
 Expected<HttpUrl, UrlFailure> parseHttpUrl(QStringView input);
-
-// What the IDNA mapping makes of one code point on its own (UTS #46, nontransitional).
-QString idnaMapped(char32_t codePoint);
 
 } // namespace quellmark

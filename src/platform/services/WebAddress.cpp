@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QSet>
+#include <memory>
+#include <unicode/uidna.h>
 
 namespace quellmark {
 namespace {
@@ -37,29 +39,125 @@ bool isBareSiteName(QStringView text, UrlFailure failure) {
     return failure == UrlFailure::NoScheme && head.indexOf(u'.') > 0;
 }
 
+bool isTabOrNewline(QChar c) {
+    return c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// The site name as the address writes it, which the parser reads as the host: after the scheme's
+// colon and the slashes that follow it, after the authority's last "@", up to the port's colon
+// (outside brackets) or the end of the authority. Tabs and line breaks are none of it, as they
+// are none of the URL; whether one stood between two of its characters is kept.
+struct WrittenSite {
+    QString name;
+    bool lineBreakInside = false;
+};
+
+WrittenSite writtenSite(QStringView address) {
+    QString text;
+    text.reserve(address.size());
+    QList<bool> breakBefore;
+    breakBefore.reserve(address.size() + 1);
+    bool pendingBreak = false;
+    for (const QChar c : address) {
+        if (isTabOrNewline(c)) {
+            pendingBreak = true;
+            continue;
+        }
+        text += c;
+        breakBefore += pendingBreak;
+        pendingBreak = false;
+    }
+    breakBefore += pendingBreak;
+
+    const auto isSlash = [](QChar c) {
+        return c == u'/' || c == u'\\';
+    };
+    // The address was read as http or https: its first colon ends the scheme.
+    qsizetype start = text.indexOf(u':') + 1;
+    while (start < text.size() && isSlash(text[start]))
+        ++start;
+    qsizetype authorityEnd = start;
+    while (authorityEnd < text.size() && !isSlash(text[authorityEnd]) &&
+           text[authorityEnd] != u'?' && text[authorityEnd] != u'#') {
+        if (text[authorityEnd] == u'@')
+            start = authorityEnd + 1;
+        ++authorityEnd;
+    }
+    qsizetype end = start;
+    bool insideBrackets = false;
+    while (end < authorityEnd && (insideBrackets || text[end] != u':')) {
+        if (text[end] == u'[')
+            insideBrackets = true;
+        else if (text[end] == u']')
+            insideBrackets = false;
+        ++end;
+    }
+    WrittenSite site{text.sliced(start, end - start)};
+    for (qsizetype i = start + 1; i < end; ++i)
+        site.lineBreakInside = site.lineBreakInside || breakBefore[i];
+    return site;
+}
+
+struct IdnaCloser {
+    void operator()(UIDNA* idna) const { uidna_close(idna); }
+};
+
+// What the IDNA mapping (UTS #46, nontransitional, as the parser applies it) makes of one code
+// point on its own; the code point itself when the tables cannot be read.
+QString idnaMapped(char32_t codePoint) {
+    static const std::unique_ptr<UIDNA, IdnaCloser> idna = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<UIDNA, IdnaCloser>(
+            uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
+                                UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                            &status));
+    }();
+    const QString single = QString::fromUcs4(&codePoint, 1);
+    if (!idna)
+        return single;
+    QString out(single.size() * 4 + 16, Qt::Uninitialized);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+        // The mapping alone: errors the label would have as a whole do not matter here.
+        const int32_t length = uidna_labelToUnicode(
+            idna.get(), reinterpret_cast<const UChar*>(single.utf16()), int32_t(single.size()),
+            reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &info, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(length);
+            continue;
+        }
+        if (U_FAILURE(status))
+            return single;
+        out.truncate(length);
+        return out;
+    }
+    return single;
+}
+
 // Upper-case ASCII letters becoming lower-case, an international name taking its ASCII form and
 // another way of writing one IPv6 address are no rewrites; a percent-encoded host, numeric
 // shorthand, and a character that the IDNA mapping turns into an ASCII letter or digit (², ª,
 // full-width letters, the Kelvin sign) are: the written name then reads as one host and goes to
 // another.
-bool isRewritten(const HttpUrl& url) {
+bool isRewritten(const HttpUrl& url, const QString& written) {
     switch (url.hostKind) {
     case HttpUrl::HostKind::IPv6:
         return false;
     case HttpUrl::HostKind::IPv4: {
-        QString written = url.writtenHost.toLower();
-        if (written.endsWith(u'.'))
-            written.chop(1);
-        return written != url.host;
+        QString lowered = written.toLower();
+        if (lowered.endsWith(u'.'))
+            lowered.chop(1);
+        return lowered != url.host;
     }
     case HttpUrl::HostKind::Domain:
         break;
     }
-    if (url.writtenHost.contains(u'%'))
+    if (written.contains(u'%'))
         return true;
     // Each distinct character is looked up once: a long international name repeats its letters.
     QSet<uint> seen;
-    const QList<uint> codePoints = url.writtenHost.toUcs4();
+    const QList<uint> codePoints = written.toUcs4();
     for (const uint c : codePoints) {
         if (c < 0x80 || seen.contains(c))
             continue;
@@ -109,12 +207,15 @@ Expected<QString, AddressRefusal> readWebAddress(const QString& address) {
     if (trimmed.size() > kMaxAddressLength)
         return refuse(AddressFault::TooLong);
 
-    Expected<HttpUrl, UrlFailure> url = parseHttpUrl(trimmed);
+    QString read = trimmed.toString();
+    Expected<HttpUrl, UrlFailure> url = parseHttpUrl(read);
     if (!url && (url.error() == UrlFailure::NoScheme || url.error() == UrlFailure::OtherScheme)) {
-        QString withoutBreaks = trimmed.toString();
+        QString withoutBreaks = read;
         withoutBreaks.remove(u'\t').remove(u'\n').remove(u'\r');
-        if (isBareSiteName(withoutBreaks, url.error()))
-            url = parseHttpUrl(QStringLiteral("http://") + trimmed.toString());
+        if (isBareSiteName(withoutBreaks, url.error())) {
+            read.prepend(QStringLiteral("http://"));
+            url = parseHttpUrl(read);
+        }
     }
     if (!url)
         return refuse(faultOf(url.error()));
@@ -122,10 +223,11 @@ Expected<QString, AddressRefusal> readWebAddress(const QString& address) {
     // "http://good.example@other.example/" reads as one site and goes to another.
     if (!url->username.isEmpty() || !url->password.isEmpty())
         return refuse(AddressFault::UserPart);
+    const WrittenSite site = writtenSite(read);
     // Two lines of a data file are two sites, not one whose name runs on.
-    if (url->lineBreakInHost)
+    if (site.lineBreakInside)
         return refuse(AddressFault::LineBreakInSiteName);
-    if (isRewritten(*url))
+    if (isRewritten(*url, site.name))
         return refuse(AddressFault::SiteRewritten, url->host);
     // Browsers read a backslash before the query as a slash, even among the slashes after the
     // scheme and as the end of the host: what the line shows is not where it goes.
