@@ -23,11 +23,9 @@ QRect FaceButton::faceRect() const {
 
 void FaceButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
-                                       : isActiveWindow() ? QPalette::Active
-                                                          : QPalette::Inactive;
-    const QColor face = palette().color(group, QPalette::Button);
-    const QColor text = palette().color(group, QPalette::ButtonText);
+    const QPalette& colours = palette();
+    const QColor face = colours.color(QPalette::Button);
+    const QColor text = colours.color(QPalette::ButtonText);
     const bool pressed = isDown() || isChecked();
 
     // The outline is in the caption's colour, which reads on the face by design; the bevel is a

@@ -33,11 +33,11 @@ QRect Frame::captionRect() const {
 
 void Frame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
-                                       : isActiveWindow() ? QPalette::Active
-                                                          : QPalette::Inactive;
-    const QColor shadow = palette().color(group, QPalette::Dark);
-    const QColor light = palette().color(group, QPalette::Light);
+    // The palette comes in the current colour group: disabled, or inactive in a window that is not
+    // the active one.
+    const QPalette& colours = palette();
+    const QColor shadow = colours.color(QPalette::Dark);
+    const QColor light = colours.color(QPalette::Light);
     const QRect caption = captionRect();
 
     // An etched border: a shadow line with a light line one pixel inside and to the right of it,
@@ -71,8 +71,8 @@ void Frame::paintEvent(QPaintEvent*) {
     if (caption.isEmpty())
         return;
     // The caption stands on the frame's own background, whatever lies beneath the frame.
-    painter.fillRect(caption, palette().brush(group, QPalette::Window));
-    painter.setPen(palette().color(group, foregroundRole()));
+    painter.fillRect(caption, colours.brush(QPalette::Window));
+    painter.setPen(colours.color(foregroundRole()));
     painter.drawText(caption.adjusted(kCaptionGap, 0, -kCaptionGap, 0), kTextFlags, title());
 }
 

@@ -15,20 +15,18 @@ Label::Label(const QString& text, QWidget* parent)
 
 void Label::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
-                                       : isActiveWindow() ? QPalette::Active
-                                                          : QPalette::Inactive;
+    const QPalette& colours = palette();
     // Its text never mixes with what lies below: a label that was told not to fill its
     // background still gets one.
     if (!autoFillBackground())
-        painter.fillRect(rect(), palette().brush(group, backgroundRole()));
+        painter.fillRect(rect(), colours.brush(backgroundRole()));
     int flags = int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
     if (wordWrap())
         flags |= Qt::TextWordWrap;
     // A label that names a control shows its access key, as a plain label does.
     if (buddy())
         flags |= Qt::TextShowMnemonic;
-    painter.setPen(palette().color(group, foregroundRole()));
+    painter.setPen(colours.color(foregroundRole()));
     painter.drawText(contentsRect(), flags, text());
 }
 
