@@ -116,6 +116,20 @@ void ShellServiceTest::onlyWebAddressesReachTheDesktop_data() {
     refuse("line break inside the host", "www.a.example\nwww.b.example",
            AddressFault::LineBreakInSiteName);
     refuse("tab inside the host", "http://www.a.exa\tmple/", AddressFault::LineBreakInSiteName);
+    // The site name as written lies between the slashes after the scheme and the port: a break at
+    // its edges or in the scheme is no break inside it, and a port hides no rewritten host.
+    open("line break before the host", "http://\nsite.example/", "http://site.example/");
+    open("line break before the port", "http://site.example\n:8080/", "http://site.example:8080/");
+    open("tab in the scheme", "ht\ttp://site.example/", "http://site.example/");
+    open("IPv6 address and port", "http://[::1]:8080/", "http://[::1]:8080/");
+    refuse("line break inside an IPv6 address", "http://[::\n1]/",
+           AddressFault::LineBreakInSiteName);
+    refuse("line break in a bare site name with a port", "site.exam\nple:8080",
+           AddressFault::LineBreakInSiteName);
+    refuse("numeric shorthand before a port", "http://127.1:8080/", AddressFault::SiteRewritten,
+           "127.0.0.1");
+    refuse("encoded host after backslashes", "http:\\\\%6fther.example/",
+           AddressFault::SiteRewritten, "other.example");
     refuse("user part", "http://good.example@other.example/", AddressFault::UserPart);
     refuse("user part without scheme", "good.example@other.example", AddressFault::UserPart);
     refuse("user and password", "https://good.example:x@other.example/", AddressFault::UserPart);
