@@ -14,7 +14,8 @@ namespace quellmark::url {
 bool endsInNumber(QStringView host);
 
 // One to four dot-separated numbers, each decimal, octal after a leading 0 or hexadecimal after
-// 0x; the last fills the bytes the others leave. None when a number is malformed or too large.
+// 0x; the last fills the bytes the others leave. None for more than four numbers, or one that is
+// malformed or too large.
 std::optional<std::uint32_t> parseIpv4(QStringView host);
 
 // Dotted decimal.
