@@ -46,7 +46,7 @@ for package in "${packages[@]}"; do
     dpkg-deb -x "$built/$package" "$scratch/unpacked"
     # Debug sections are stored compressed, where no folder name could be read.
     while IFS= read -r -d '' file; do
-        if [[ $(head -c 4 "$file") == $'\x7fELF' ]]; then
+        if cmp -s -n 4 "$file" <(printf '\177ELF'); then
             objcopy --decompress-debug-sections "$file"
         fi
     done < <(find "$scratch/unpacked" -type f -print0)
