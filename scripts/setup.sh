@@ -29,9 +29,10 @@ test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libcla
                # system's Python, to read the window as a screen reader does.
                at-spi2-core gir1.2-atspi-2.0 python3-gi)
 
-# The Debian package: dpkg-buildflags for the distribution's hardening, dpkg-shlibdeps for its
-# dependencies; lintian checks it as Debian would.
-package_packages=(dpkg-dev)
+# The Debian package: dpkg-buildpackage and debhelper build it as Debian builds its own, with the
+# distribution's hardening and reproducible-build flags, its dependencies from dpkg-shlibdeps and
+# its debug symbols in a package of their own; lintian checks it as Debian would.
+package_packages=(dpkg-dev debhelper)
 lintian_packages=(lintian)
 
 packages=("${build_packages[@]}")

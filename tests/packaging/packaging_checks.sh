@@ -1,7 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Checks of the installed application, run by CTest against a fresh install into a scratch DESTDIR.
+# Checks of the installed application, run by CTest against a fresh install into a scratch DESTDIR
+# or against the Debian package unpacked into one.
 #   packaging_checks.sh install   <build dir> <destdir>
+#   packaging_checks.sh unpack    <package .deb> <destdir>
+#   packaging_checks.sh debug-symbols <package .deb> <debug-symbol package .deb> <scratch dir>
 #   packaging_checks.sh layout    <destdir> <prefix> <app id> <version> <source dir>
 #   packaging_checks.sh desktop   <destdir> <prefix> <app id>
 #   packaging_checks.sh metainfo  <destdir> <prefix> <app id>
@@ -46,6 +49,72 @@ install)
     build=$1 destdir=$2
     rm -rf "$destdir"
     DESTDIR=$destdir cmake --install "$build"
+    ;;
+
+unpack)
+    deb=$1 destdir=$2
+    rm -rf "$destdir"
+    dpkg-deb -x "$deb" "$destdir"
+    ;;
+
+debug-symbols)
+    deb=$1 dbgsym=$2 scratch=$3
+    need_tool readelf binutils
+    rm -rf "$scratch"
+    mkdir -p "$scratch"
+    dpkg-deb -x "$deb" "$scratch/program"
+    dpkg-deb -x "$dbgsym" "$scratch/symbols"
+    program=$scratch/program/usr/lib/quellmark/quellmark
+    build_id() {
+        readelf -n "$1" 2>/dev/null | awk '$1 == "Build" && $2 == "ID:" { print $3 }'
+    }
+    sections() {
+        readelf -S -W "$1" 2>/dev/null | awk '$1 == "[" { $1 = $1 $2 } { print $2 }'
+    }
+    id=$(build_id "$program")
+    [[ $id =~ ^[0-9a-f]{40}$ ]] || fail "the packaged program carries no GNU build id ('$id')"
+    if grep -qxE '\.debug_info|\.symtab' <(sections "$program"); then
+        fail "the packaged program is not stripped: $(sections "$program" | grep -E 'debug|symtab' | xargs)"
+    fi
+
+    # Debian's debuggers find the symbols by the program's build id.
+    symbols=$scratch/symbols/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+    [[ -f $symbols ]] ||
+        fail "the debug-symbol package holds no usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+    [[ $(build_id "$symbols") == "$id" ]] || fail "the debug symbols were built with another build id"
+    for section in .debug_info .debug_line .symtab; do
+        grep -qx -- "$section" <(sections "$symbols") || fail "the debug symbols have no $section"
+    done
+    # They name the program's functions, and its sources by their paths in the tree.
+    awk '$4 == "FUNC" && $8 == "main" { found = 1 } END { exit !found }' \
+        <(readelf -s -W "$symbols" 2>/dev/null) || fail "the debug symbols do not name the function main"
+    grep -q ' \./src/main\.cpp$' <(readelf -z -p .debug_line_str "$symbols" 2>/dev/null) ||
+        fail "the debug symbols' line tables do not name ./src/main.cpp"
+
+    [[ $(dpkg-deb -f "$dbgsym" Package) == quellmark-dbgsym ]] ||
+        fail "the debug-symbol package is not named quellmark-dbgsym"
+    [[ $(dpkg-deb -f "$dbgsym" Build-Ids) == "$id" ]] ||
+        fail "the debug-symbol package's Build-Ids field does not name the program's build id $id"
+    version=$(dpkg-deb -f "$deb" Version)
+    [[ $(dpkg-deb -f "$dbgsym" Depends) == "quellmark (= $version)" ]] ||
+        fail "the debug symbols do not depend on quellmark $version exactly"
+
+    # The package's files: root's, written by no one else (a link's own mode means nothing), no newer than its changelog's newest
+    # entry, as dpkg-deb clamps them.
+    newest=$(gzip -dc "$scratch/program/usr/share/doc/quellmark/changelog.gz" |
+        awk '/^ -- / { sub(/^.*>  /, ""); print; exit }')
+    epoch=$(date -d "$newest" +%s)
+    for package in "$deb" "$dbgsym"; do
+        dpkg-deb --fsys-tarfile "$package" | tar -tv --numeric-owner --full-time >"$scratch/list"
+        while read -r mode owner _ day time name; do
+            [[ $owner == 0/0 ]] || fail "$name in $(basename "$package") is owned by $owner, not root"
+            [[ $mode == l* || ($mode != ?????w* && $mode != ????????w*) ]] ||
+                fail "$name in $(basename "$package") is writable by others ($mode)"
+            (($(date -d "$day $time UTC" +%s) <= epoch)) ||
+                fail "$name in $(basename "$package") is dated $day $time, after the changelog's $newest"
+        done <"$scratch/list"
+    done
+    rm -rf "$scratch"
     ;;
 
 layout)
