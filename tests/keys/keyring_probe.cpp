@@ -14,9 +14,16 @@
 //   answer <pw>    the next keyring prompt is answered with this password
 //   cancel-prompt  the next keyring prompt is cancelled
 //   cancel-wait    while the next prompt is shown, the window's own Cancel is pressed; prints
-//                  "prompt: dismissed" once the prompter's prompt is gone (within ten seconds),
-//                  "prompt: still open" otherwise
+//                  "prompt: open" or "prompt: closed" as the prompter shows it once the window's
+//                  wait has ended
+//   quit-signal    while the next prompt is shown, the probe sends itself SIGTERM, which reaches
+//                  the window as in the program; once the action has ended, the probe starts
+//                  itself again with the actions that are left, as the user starts the program
+//                  again: its bus connection ends with the old process image
 //   end-service    while the next prompt is shown, the Secret Service's process is killed
+//   service        "service: same" while the process that owned the Secret Service's name when
+//                  the session began ($QUELLMARK_SECRET_SERVICE_PID) still owns it, "service:
+//                  gone" when nobody does, "service: replaced" otherwise
 //   press-all      while the next prompt is shown, $QUELLMARK_ACCESSIBLE_ACTIONS works every
 //                  control of the window but the notice's Cancel over the accessibility bus;
 //                  prints "pressed: <what>" for each, then the prompt is left to the next answer
@@ -33,6 +40,7 @@
 // calls that need no user has passed, so that a prompt cut short by that bound is never answered in
 // time.
 
+#include "app/QuitSignals.h"
 #include "keyring_contents.h"
 #include "keys/BundleKey.h"
 #include "support/FormFixture.h"
@@ -49,8 +57,11 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <deque>
+#include <unistd.h>
+#include <vector>
 
 using namespace quellmark;
 using namespace quellmark::testing;
@@ -103,8 +114,11 @@ int main(int argc, char** argv) {
 
     FormFixture fixture;
     Form1& form = fixture.open();
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &form, &Form1::quitFromSignal);
+    bool startAgain = false;
     // The answers for the prompts to come.
-    enum class Reply { Password, CancelPrompt, CancelWait, EndService, PressAll };
+    enum class Reply { Password, CancelPrompt, CancelWait, QuitSignal, EndService, PressAll };
     struct Answer {
         Reply reply;
         QString password;
@@ -126,6 +140,10 @@ int main(int argc, char** argv) {
         }
         if (action == QLatin1String("cancel-wait")) {
             answers.push_back({Reply::CancelWait, {}});
+            continue;
+        }
+        if (action == QLatin1String("quit-signal")) {
+            answers.push_back({Reply::QuitSignal, {}});
             continue;
         }
         if (action == QLatin1String("end-service")) {
@@ -166,13 +184,16 @@ int main(int argc, char** argv) {
                 break;
             case Reply::CancelWait:
                 if (promptOpen() && form.keyringWaitCancel->isVisible()) {
-                    // No second answer from this timer while it waits for the prompt to go.
-                    prompter.stop();
                     click(form.keyringWaitCancel);
-                    replies << (QTest::qWaitFor([] { return !promptOpen(); }, 10000)
-                                    ? QStringLiteral("prompt: dismissed")
-                                    : QStringLiteral("prompt: still open"));
-                    prompter.start();
+                    replies << (promptOpen() ? QStringLiteral("prompt: open")
+                                             : QStringLiteral("prompt: closed"));
+                    done = true;
+                }
+                break;
+            case Reply::QuitSignal:
+                if (promptOpen() && form.keyringWait->isVisible()) {
+                    ::kill(::getpid(), SIGTERM);
+                    startAgain = true;
                     done = true;
                 }
                 break;
@@ -238,6 +259,12 @@ int main(int argc, char** argv) {
             print(keyFileLine());
         } else if (action == QLatin1String("remove-keys")) {
             print(removeKeyringItems() ? QStringLiteral("removed") : QStringLiteral("not removed"));
+        } else if (action == QLatin1String("service")) {
+            const unsigned owner = secretServiceOwner();
+            print(owner == 0 ? QStringLiteral("service: gone")
+                  : QString::number(owner) == qEnvironmentVariable("QUELLMARK_SECRET_SERVICE_PID")
+                      ? QStringLiteral("service: same")
+                      : QStringLiteral("service: replaced"));
         } else if (action == QLatin1String("lock")) {
             print(lockKeyring() ? QStringLiteral("locked") : QStringLiteral("not locked"));
         } else {
@@ -280,6 +307,17 @@ int main(int argc, char** argv) {
         for (qsizetype m = messagesBefore; m < fixture.messages.shown.size(); ++m)
             print(QStringLiteral("message: ") + fixture.messages.shown[m]);
         print(QStringLiteral("elapsed-ms: ") + QString::number(elapsed));
+        if (startAgain) {
+            std::fflush(stdout);
+            const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+            std::vector<char*> again{const_cast<char*>(self.constData()), argv[1]};
+            for (int rest = i + 1; rest < argc; ++rest)
+                again.push_back(argv[rest]);
+            again.push_back(nullptr);
+            ::execv(self.constData(), again.data());
+            std::fprintf(stderr, "cannot start again\n");
+            return 1;
+        }
     }
     std::fflush(stdout);
     return 0;
