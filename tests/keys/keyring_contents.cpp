@@ -83,8 +83,7 @@ VariantPtr callBus(const char* name, const char* path, const char* interface, co
     }
     return VariantPtr(g_dbus_connection_call_sync(bus.get(), name, path, interface, method,
                                                   parameters, G_VARIANT_TYPE(replyType),
-                                                  G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
-                                                  nullptr));
+                                                  G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr));
 }
 
 VariantPtr callPrompter(const char* method, GVariant* parameters) {
@@ -103,8 +102,7 @@ std::vector<std::string> keyringItems() {
     for (GList* node = found.get(); node; node = node->next) {
         auto* item = static_cast<SecretItem*>(node->data);
         const HashTablePtr attributes(secret_item_get_attributes(item));
-        const auto* id =
-            static_cast<const gchar*>(g_hash_table_lookup(attributes.get(), "key-id"));
+        const auto* id = static_cast<const gchar*>(g_hash_table_lookup(attributes.get(), "key-id"));
         const std::string idText = id ? id : "(none)";
         gchar* label = secret_item_get_label(item);
         lines.push_back(idText + ' ' + stateOf(item, idText) + ' ' + (label ? label : ""));
@@ -163,9 +161,9 @@ bool promptOpen() {
 }
 
 unsigned secretServiceOwner() {
-    const VariantPtr reply = callBus(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"), "(u)");
+    const VariantPtr reply = callBus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                     g_variant_new("(s)", "org.freedesktop.secrets"), "(u)");
     guint32 pid = 0;
     if (reply)
         g_variant_get(reply.get(), "(u)", &pid);
