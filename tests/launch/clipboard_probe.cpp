@@ -5,7 +5,8 @@
 // what the test waits for ("ready", "active", "inactive", "key" for each key pressed in it,
 // "message: ...", "expired", "quit") and takes "expire" on stdin: the password's time runs out
 // now, and "copy": the "c" button is pressed, where no key can be typed. SIGTERM, SIGHUP and
-// SIGINT reach the window as they do in the program; each says "signal" as it arrives, and Quit's
+// SIGINT reach the window as they do in the program; each says "signal" as it arrives and
+// "handled: window shown" or "handled: window closed" once the window has handled it, and Quit's
 // wait for the desktop to take the clear says "clear-wait" as it begins and "clear-waited" as it
 // ends.
 #include "app/Form1.h"
@@ -104,6 +105,9 @@ int main(int argc, char* argv[]) {
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::received, [] { say("signal"); });
     QObject::connect(&quitSignals, &QuitSignals::received, &form, &Form1::quitFromSignal);
+    QObject::connect(&quitSignals, &QuitSignals::received, &form, [&form] {
+        say(form.isVisible() ? "handled: window shown" : "handled: window closed");
+    });
 
     KeyReporter keys;
     app.installEventFilter(&keys);

@@ -470,6 +470,8 @@ void WaylandClipboardTest::secondSignalLeavesQuitsWaitWhole() {
     VERIFY_STEP(probe.waitFor("clear-wait"));
     QVERIFY(probe.signal(SIGINT));
     VERIFY_STEP(probe.waitFor("signal"));
+    // Handled inside the first Quit's wait, which goes on, and the window with it.
+    QCOMPARE(probe.waitFor("handled:"), std::optional<QByteArray>("handled: window shown"));
     QVERIFY(m_desktop->resume());
     resumed.dismiss();
     // Only now, after the second signal, does the wait end.
