@@ -297,6 +297,7 @@ private slots:
     void lockedKeyringIsUnlockedByTheDesktop();
     void withdrawingLeavesThePromptToTheUser_data();
     void withdrawingLeavesThePromptToTheUser();
+    void desktopMessageDuringAWaitComesAfterIt();
     void assistiveTechnologyChangesNothingDuringAWait_data();
     void assistiveTechnologyChangesNothingDuringAWait();
 };
@@ -717,6 +718,41 @@ void Keyring::withdrawingLeavesThePromptToTheUser() {
     QCOMPARE(run.actions[2].lines, QStringList{QStringLiteral("service: same")});
     QCOMPARE(run.actions[3].keyring(), QStringList{itemHolding(key)});
     QCOMPARE(run.actions[3].keyFile(), QStringList{QStringLiteral("none")});
+}
+
+// Help was asked for on a desktop without a browser; the opener says so (exit status 3) while a
+// save waits for the keyring's prompt. Its box does not come up inside the wait: the prompt is
+// answered, the save is written and says so in a box of its own, and only then comes the
+// desktop's box, as a request of its own. A quit signal while it is up ends the program.
+void Keyring::desktopMessageDuringAWaitComesAfterIt() {
+    if (!kScriptedPrompter) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("the scripted prompter was not built: gcr's development files are missing");
+        QSKIP("the scripted prompter was not built: gcr's development files are missing");
+    }
+    KeyringUser user;
+    const QString old = user.bundle(QStringLiteral("old.bundle"));
+    const QString fresh = user.bundle(QStringLiteral("new.bundle"));
+    RUN(before, user, Session::Unlocked, QStringLiteral("save"), old);
+    EXPECT_SAVED(before.actions[0], old);
+
+    RUN(run, user, Session::NotUnlockedWithPrompter, QStringLiteral("load-help"),
+        QStringLiteral("release-opener"), QStringLiteral("answer"), kPassword,
+        QStringLiteral("quit-signal-in-box"), QStringLiteral("save"), fresh);
+    QCOMPARE(run.actions.size(), 2);
+    QCOMPARE(run.actions[0].lines, QStringList{QStringLiteral("opener: running")});
+    const ActionOutput& saved = run.actions[1];
+    QVERIFY2(saved.lines.contains(QStringLiteral("opener: ended during the wait")),
+             qPrintable(saved.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(saved.promptsAnswered(), QStringList{QStringLiteral("1")});
+    const QStringList shown = saved.messages();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0], QStringLiteral("File ") + fresh + QStringLiteral(" saved!"));
+    QVERIFY2(shown[1].startsWith(QStringLiteral("Cannot show the help page ")),
+             qPrintable(shown[1]));
+    QCOMPARE(saved.withPrefix(QStringLiteral("boxes-deepest: ")), QStringList{QStringLiteral("1")});
+    QVERIFY(saved.lines.contains(QStringLiteral("window: closed")));
+    QCOMPARE(keyIdOf(fresh), keyIdOf(old));
 }
 
 void Keyring::assistiveTechnologyChangesNothingDuringAWait_data() {
