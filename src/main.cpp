@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QWidget>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sys/prctl.h>
 
@@ -95,6 +97,22 @@ std::optional<int> answerCommandLine() {
     return std::nullopt;
 }
 
+// The program's messages, until a quit signal has come: from then on none is shown.
+class QuittingMessages final : public quellmark::MessageService {
+public:
+    QuittingMessages(quellmark::MessageService& shown, const bool& quitAsked)
+        : m_shown(shown)
+        , m_quitAsked(quitAsked) {}
+    void MsgBox(const QString& prompt) override {
+        if (!m_quitAsked)
+            m_shown.MsgBox(prompt);
+    }
+
+private:
+    quellmark::MessageService& m_shown;
+    const bool& m_quitAsked;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -116,20 +134,41 @@ int main(int argc, char* argv[]) {
     // The installed .desktop entry's id, so the desktop ties the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quellmark.Quellmark"));
 
-    quellmark::QtMessageService messages;
+    quellmark::QtMessageService shownMessages;
     quellmark::QtFileDialogService fileDialogs;
     quellmark::DesktopShellService shell;
     quellmark::QtClipboardService clipboard;
     quellmark::UserKeyStore keys;
-    // Before the window, so that a session's end from the start on goes through Quit.
+    // Signals count from here on, before the window exists and while a start-up message is up:
+    // start-up is cut short (its box closed, the messages after it left unsaid), then the program
+    // ends as Quit does.
+    bool quitAsked = false;
+    QuittingMessages messages(shownMessages, quitAsked);
+    std::unique_ptr<quellmark::Form1> window;
     quellmark::QuitSignals quitSignals;
-    auto* window = new quellmark::Form1(QCoreApplication::applicationDirPath(),
-                                        {messages, fileDialogs, shell, clipboard, keys});
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    messages.setParent(window);
-    fileDialogs.setParent(window);
-    QObject::connect(&quitSignals, &quellmark::QuitSignals::received, window,
-                     &quellmark::Form1::quitFromSignal);
+    QObject::connect(&quitSignals, &quellmark::QuitSignals::received, [&quitAsked, &window] {
+        if (window) {
+            window->quitFromSignal();
+            return;
+        }
+        quitAsked = true;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->isModal())
+                top->close();
+        }
+    });
+    // Set once the window is whole: a signal during its start-up only marks the quit.
+    window = std::make_unique<quellmark::Form1>(
+        QCoreApplication::applicationDirPath(),
+        quellmark::Services{messages, fileDialogs, shell, clipboard, keys});
+    shownMessages.setParent(window.get());
+    fileDialogs.setParent(window.get());
+    if (quitAsked) {
+        window->quitFromSignal();
+        return 0;
+    }
     window->show();
+    // The window is deleted here, once the event loop has returned, never from inside a nested
+    // loop that still uses it.
     return QApplication::exec();
 }

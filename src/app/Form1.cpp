@@ -73,7 +73,8 @@ Form1::Form1(QString programFolder, Services services, QWidget* parent)
     Command9->setFocus(Qt::OtherFocusReason);
 }
 
-// A request still waiting is withdrawn with the window, and its end never told.
+// A request still waiting is withdrawn with the window, and its end never told. Whoever owns the
+// window deletes it only once the event loop has returned.
 Form1::~Form1() = default;
 
 void Form1::connectHandlers() {
@@ -119,7 +120,7 @@ void Form1::runHandler(void (Form1::*handler)()) {
     // Assistive technology presses a button straight through its accessible action, whatever
     // modal dialog is up, so the guard lies here and not in the event delivery. Refused, not
     // queued: input replayed after a wait would act on what the request just changed.
-    if (m_handling)
+    if (m_handling || m_quitting)
         return;
     m_handling = true;
     (this->*handler)();
@@ -128,19 +129,32 @@ void Form1::runHandler(void (Form1::*handler)()) {
 }
 
 void Form1::RequestMessages::MsgBox(const QString& prompt) {
-    if (m_form.m_handling) {
-        m_shown.MsgBox(prompt);
+    Form1& form = m_form;
+    if (form.m_quitting)
+        return;
+    if (form.m_waiting || form.m_boxesUp > 0) {
+        form.m_laterMessages << prompt;
         return;
     }
-    m_form.m_handling = true;
+    const bool ownRequest = !form.m_handling;
+    form.m_handling = true;
+    ++form.m_boxesUp;
     m_shown.MsgBox(prompt);
-    m_form.endHandler();
+    --form.m_boxesUp;
+    if (ownRequest)
+        form.endHandler();
 }
 
 void Form1::endHandler() {
     m_handling = false;
-    if (m_quitRequested)
+    if (m_quitRequested) {
         mnuQuit_Click();
+        return;
+    }
+    // Each a request of its own, one after another; a request that one of them lets start first
+    // (none can: its box holds the window) would show the rest when it ends.
+    if (!m_laterMessages.isEmpty())
+        m_messages.MsgBox(m_laterMessages.takeFirst());
 }
 
 void Form1::waitForUnlock(std::function<void(End)> then) {
@@ -192,6 +206,8 @@ void Form1::showWaiting(bool waiting) {
 }
 
 void Form1::quitFromSignal() {
+    if (m_quitting)
+        return;
     if (!m_handling) {
         mnuQuit_Click();
         return;
@@ -263,7 +279,12 @@ void Form1::DisableCloseButton(QWidget& window) {
 }
 
 void Form1::mnuQuit_Click() {
-    // A password copied a moment ago would otherwise outlive the program on the clipboard.
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    m_laterMessages.clear();
+    // A password copied a moment ago would otherwise outlive the program on the clipboard. The
+    // clear's wait is a nested loop: nothing may start in it, and the window stays until it ends.
     m_passwordClipboard->clearForQuit();
     m_unloading = true;
     close();

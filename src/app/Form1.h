@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,7 +38,10 @@ class PasswordClipboard;
 // whatever the channel it is asked from (mouse, keyboard, menus, assistive technology); such a
 // request is refused, never kept for later. A handler that waits for the keyring's unlock prompt
 // has returned, and finishes when the wait ends; meanwhile the window's controls and menu bar are
-// disabled and a notice of the window's own says what it waits for, with a Cancel.
+// disabled and a notice of the window's own says what it waits for, with a Cancel. Quit is a
+// request like the others, and the last: once it has begun nothing else starts. The window is
+// not deleted by closing; its owner deletes it once the event loop has returned, so that no
+// nested loop (a message box, a file dialog, the clipboard's wait) ever finds it gone.
 class Form1 final : public QMainWindow, private KeyringWait {
     Q_OBJECT
 public:
@@ -53,8 +57,10 @@ public:
     QString AddRefererCash(const QString& address) const;
 
     // For the signals that end a program (SIGTERM, SIGHUP, SIGINT): ends it as Quit does, with the
-    // clipboard's clear. A request that waits is cancelled first; a handler in a dialog of its own
-    // has its dialogs closed and ends before the window closes.
+    // clipboard's clear. A request that waits is withdrawn first; a handler in a dialog of its own
+    // has its dialogs closed and ends before the window closes. Once Quit has begun, from its menu
+    // entry or a signal, a further signal changes nothing: Quit runs to its end, clipboard wait
+    // and all.
     void quitFromSignal();
 
 public slots:
@@ -170,7 +176,10 @@ private:
 
     // The window's messages. One that comes when no handler runs (the desktop telling, once its
     // opener has ended, that nothing took an address) is a request of its own while its box is up,
-    // so nothing starts inside it and Quit cannot pull the window away from under it.
+    // so nothing starts inside it and Quit cannot pull the window away from under it. One that
+    // comes while a request waits for the keyring, or while another box is up, is not that
+    // request's: it is shown once the request has ended, as a request of its own, so that a
+    // wait's end never runs inside a box of another request. Once Quit has begun, none is shown.
     class RequestMessages final : public MessageService {
     public:
         RequestMessages(Form1& form, MessageService& shown)
@@ -190,6 +199,12 @@ private:
     Workspace m_cash;
     PasswordClipboard* m_passwordClipboard;
     bool m_unloading = false;
+    // Quit has begun: nothing else starts, and a second Quit finds it under way.
+    bool m_quitting = false;
+    // Boxes of the window's own now up, one inside another only when something went wrong.
+    int m_boxesUp = 0;
+    // The desktop's messages that came while a request waited or another box was up.
+    QStringList m_laterMessages;
     // A handler runs, or waits for the keyring.
     bool m_handling = false;
     bool m_waiting = false;

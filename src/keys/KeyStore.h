@@ -47,8 +47,8 @@ enum class UnlockOutcome {
     ServiceGone,
 };
 
-// An unlock under way. Destroying it withdraws the request: the service is told to dismiss its
-// prompt, and the end is never told.
+// An unlock under way. Destroying it withdraws the request on our side only: its end is never
+// told, and a prompt the desktop already shows is left for the user to answer or cancel.
 class UnlockRequest {
 public:
     virtual ~UnlockRequest() = default;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 namespace quellmark {
 
@@ -32,6 +33,8 @@ enum class KeyringState {
 struct KeyringSurvey {
     KeyringState state = KeyringState::Undecided;
     std::optional<BundleKey> key; // with HasKey only
+    // Why the state is not HasKey or Empty, in the service's or the system's own words.
+    std::string cause;
 };
 
 struct KeyringLookup {
@@ -39,6 +42,8 @@ struct KeyringLookup {
     // The failure is KeyringLocked because a keyring or an item of ours is locked, not because the
     // service refused, failed or was silent: unlocking may bring the key into sight.
     bool locked = false;
+    // Why it failed, in the service's or the system's own words; empty with NotHeld.
+    std::string cause;
 };
 
 // Bundle keys as items of the desktop's Secret Service (GNOME Keyring, KWallet, KeePassXC...)
@@ -46,7 +51,7 @@ struct KeyringLookup {
 // hex), label "Quellmark bundle key", the key in hex as the secret. Only requestUnlock() asks the
 // user anything, and then through the Secret Service's own prompt: the keyring password never
 // passes through this program. Every other call returns within kKeyringCallBound, whatever the
-// service does.
+// service does. Why a call failed is written to the "quellmark.keyring" log (keyringLog).
 class SecretServiceStore final {
 public:
     // The key with this id, if an unlocked item holds it and the item's secret really has that id.
@@ -55,13 +60,12 @@ public:
     // sight.
     KeyringLookup findKey(const KeyId& id);
     KeyringSurvey survey();
-    // Asks the Secret Service to unlock its locked keyrings and our locked items, so that the
-    // desktop's prompter (gcr in GNOME, KWallet in KDE...) asks the user for the keyring's
-    // password, and returns at once; see KeyStore::requestUnlock. Reaching the service and asking
-    // it are bound by kKeyringCallBound; the prompt takes as long as the user does. The wait also
-    // ends when the service leaves the bus, which would otherwise leave the prompt unanswered for
-    // ever. Unlocked means something was unlocked, or nothing was locked any more, so that a
-    // second look may find what the first could not see. Call from the main thread only.
+    // Asks the Secret Service to unlock what stands locked through the desktop's own prompt, and
+    // returns at once; see KeyStore::requestUnlock and requestKeyringUnlock, which says how a wait
+    // ends and why the prompt, once up, is left to the user. Unlocked means something was
+    // unlocked, or nothing was locked any more, so that a second look may find what the first
+    // could not see. While an unlock's prompt is up, findKey() and survey() answer "locked" at
+    // once, and a new request joins that unlock. Call from the main thread only.
     std::unique_ptr<UnlockRequest> requestUnlock(std::function<void(UnlockOutcome)> done);
     // Puts the key into the default keyring; true only when the keyring then gives it back
     // unchanged. The key id is part of the item's attributes, so this can only ever replace an

@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -94,15 +95,74 @@ private:
 };
 
 // Runs `during` inside the next message box, as a modal box's own event loop would let input in.
+// Notes how deep boxes went: a box shown inside another is one that is not its own.
 class MessagesWithInput final : public MessageService {
 public:
     void MsgBox(const QString& prompt) override {
         shown << prompt;
+        ++m_depth;
+        deepest = std::max(deepest, m_depth);
         if (std::function<void()> now = std::exchange(during, nullptr))
             now();
+        --m_depth;
     }
     QStringList shown;
     std::function<void()> during;
+    int deepest = 0;
+
+private:
+    int m_depth = 0;
+};
+
+// The desktop's opener, which tells only later, when the test says, that nothing took a file.
+class LateShell final : public ShellService {
+public:
+    OpenOutcome openAddress(const QString&, const WhenNotOpened& notOpened) override {
+        m_notOpened = notOpened;
+        return OpenOutcome::Opened;
+    }
+    bool openLocalFile(const QString&, const WhenNotOpened& notOpened) override {
+        m_notOpened = notOpened;
+        return true;
+    }
+    // As the opener's end arrives from the event loop.
+    void tellNotOpened() {
+        const WhenNotOpened notOpened = std::exchange(m_notOpened, {});
+        if (notOpened.context && notOpened.tell)
+            notOpened.tell();
+    }
+
+private:
+    WhenNotOpened m_notOpened;
+};
+
+// The system clipboard's part in Quit: the wait for the desktop to take the clear is a nested
+// loop, in which `during` runs.
+class ClipboardWithAWait final : public ClipboardService {
+public:
+    void Clear() override {
+        ++clears;
+        m_held = false;
+    }
+    void SetText(const QString&) override { m_held = false; }
+    QByteArray SetSecretText(const QString&) override {
+        m_held = true;
+        return QByteArrayLiteral("token");
+    }
+    bool HoldsSecretText(const QByteArray&) const override { return m_held; }
+    void WithholdSecretText(const QByteArray&) override {}
+    void WaitForClear() override {
+        ++waits;
+        if (std::function<void()> now = std::exchange(during, nullptr))
+            now();
+    }
+    bool ClearNeedsFreshInput() const override { return false; }
+    int clears = 0;
+    int waits = 0;
+    std::function<void()> during;
+
+private:
+    bool m_held = false;
 };
 
 const QStringList kEntries{QStringLiteral("A"), QStringLiteral("B\u00ACu\u00ACp"),
@@ -137,6 +197,10 @@ private slots:
     void signalWhenIdleQuits();
     void signalDuringAHandlerQuitsOnceItEnds();
     void quitSignalsReachTheEventLoop();
+    void quitIsOneRequest_data();
+    void quitIsOneRequest();
+    void desktopMessageDuringAWaitComesAfterIt_data();
+    void desktopMessageDuringAWaitComesAfterIt();
 
 private:
     Form1& open();
@@ -424,6 +488,133 @@ void Requests::quitSignalsReachTheEventLoop() {
         QCOMPARE(received.count(), before);
         QTRY_COMPARE(received.count(), before + 1);
     }
+}
+
+void Requests::quitIsOneRequest_data() {
+    QTest::addColumn<bool>("bySignal");
+    QTest::newRow("Quit from its menu entry") << false;
+    QTest::newRow("Quit from a signal") << true;
+}
+
+// Quit's wait for the clipboard's clear is a nested loop. A second signal in it, Quit's menu entry,
+// a button or a late message of the desktop change nothing: the one Quit goes on, the window stays
+// until the wait is over, and closes once.
+void Requests::quitIsOneRequest() {
+    QFETCH(bool, bySignal);
+    ClipboardWithAWait clipboard;
+    LateShell shell;
+    m_form = std::make_unique<Form1>(m_dir->path(),
+                                     Services{*m_messages, *m_dialogs, shell, clipboard, *m_keys});
+    Form1& form = *m_form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QFile page(m_dir->filePath(QStringLiteral("index.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    form.Text2->setText(QStringLiteral("pw"));
+    click(form.Command8);
+    form.mnuLoadHelp->trigger();
+    QCOMPARE(m_messages->shown, QStringList{QStringLiteral("Added to clipboard!")});
+    const int clearsBefore = clipboard.clears;
+
+    int closes = 0;
+    class CloseCounter final : public QObject {
+    public:
+        explicit CloseCounter(int& closes)
+            : m_closes(closes) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Close && event->isAccepted())
+                ++m_closes;
+            return false;
+        }
+
+    private:
+        int& m_closes;
+    } counter(closes);
+    form.installEventFilter(&counter);
+    bool shownThroughout = false;
+    clipboard.during = [&] {
+        form.quitFromSignal();
+        form.mnuQuit->trigger();
+        form.Command10->click();
+        shell.tellNotOpened();
+        // Deferred deletions run in a nested loop that was entered after they were asked for.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        shownThroughout = form.isVisible();
+    };
+    if (bySignal)
+        form.quitFromSignal();
+    else
+        form.mnuQuit->trigger();
+
+    QVERIFY(shownThroughout);
+    QCOMPARE(clipboard.waits, 1);
+    QCOMPARE(clipboard.clears, clearsBefore + 1);
+    QVERIFY(!form.Frame1->isVisible());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(m_messages->shown, QStringList{QStringLiteral("Added to clipboard!")});
+    QCoreApplication::processEvents();
+    QCOMPARE(closes, 1);
+    form.removeEventFilter(&counter);
+}
+
+void Requests::desktopMessageDuringAWaitComesAfterIt_data() {
+    QTest::addColumn<bool>("duringTheSavesBox");
+    QTest::newRow("while the save waits") << false;
+    QTest::newRow("while the save's own box is up") << true;
+}
+
+// The desktop says that nothing took the help page while a save waits for the keyring, or while
+// the save's own box is up. Its box comes once the save has ended, as a request of its own, never
+// inside the save's; the save is written once; a quit signal in that box ends the program.
+void Requests::desktopMessageDuringAWaitComesAfterIt() {
+    QFETCH(bool, duringTheSavesBox);
+    LateShell shell;
+    m_form = std::make_unique<Form1>(
+        m_dir->path(), Services{*m_messages, *m_dialogs, shell, *m_clipboard, *m_keys});
+    Form1& form = *m_form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QFile page(m_dir->filePath(QStringLiteral("index.html")));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    form.mnuLoadHelp->trigger();
+    const QString chosen = m_dir->filePath(QStringLiteral("chosen.bundle"));
+    fill(kEntries);
+    m_dialogs->queueFile(chosen);
+    click(form.Command5);
+    QVERIFY(m_keys->waiting());
+
+    if (duringTheSavesBox) {
+        m_messages->during = [&] {
+            shell.tellNotOpened();
+            QCOMPARE(m_messages->shown.size(), 1);
+            // The next box, the desktop's own, ends the program.
+            m_messages->during = [&form] {
+                form.quitFromSignal();
+            };
+        };
+    } else {
+        shell.tellNotOpened();
+        QCOMPARE(m_messages->shown, QStringList());
+        QVERIFY(form.keyringWait->isVisible());
+        m_messages->during = [&] {
+            QCOMPARE(m_messages->shown.size(), 1);
+            m_messages->during = [&form] {
+                form.quitFromSignal();
+            };
+        };
+    }
+    m_keys->end(UnlockOutcome::Unlocked);
+
+    QCOMPARE(m_messages->shown.size(), 2);
+    QCOMPARE(m_messages->shown[0], QStringLiteral("File ") + chosen + QStringLiteral(" saved!"));
+    QVERIFY2(m_messages->shown[1].startsWith(QStringLiteral("Cannot show the help page ")),
+             qPrintable(m_messages->shown[1]));
+    QCOMPARE(m_messages->deepest, 1);
+    QVERIFY(QFile::exists(chosen));
+    QVERIFY(!form.isVisible());
 }
 
 QTEST_MAIN(Requests)

@@ -2,6 +2,7 @@
 #include "keyring_contents.h"
 
 #include "keys/BundleKey.h"
+#include "keys/GLibHandles.h"
 
 #include <csignal>
 #include <libsecret/secret.h>
@@ -11,6 +12,8 @@
 namespace quellmark::testing {
 namespace {
 
+using namespace quellmark::glib;
+
 const SecretSchema* bundleKeySchema() {
     static const SecretSchema* const schema =
         secret_schema_new("io.github.quellmark.BundleKey", SECRET_SCHEMA_NONE, "key-id",
@@ -18,28 +21,25 @@ const SecretSchema* bundleKeySchema() {
     return schema;
 }
 
-SecretService* service() {
-    GError* error = nullptr;
-    SecretService* service =
+ObjectPtr<SecretService> service() {
+    GError* raw = nullptr;
+    ObjectPtr<SecretService> opened(
         secret_service_get_sync(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
                                                                 SECRET_SERVICE_LOAD_COLLECTIONS),
-                                nullptr, &error);
-    if (error)
-        g_error_free(error);
-    return service;
+                                nullptr, &raw));
+    const ErrorPtr error(raw);
+    return opened;
 }
 
 // Our items, locked ones too, with the secrets of the unlocked ones.
-GList* items(SecretService* service) {
-    GHashTable* any = secret_attributes_build(bundleKeySchema(), nullptr);
-    GError* error = nullptr;
-    GList* found = secret_service_search_sync(
-        service, bundleKeySchema(), any,
+ObjectList items(SecretService* service) {
+    const HashTablePtr any(secret_attributes_build(bundleKeySchema(), nullptr));
+    GError* raw = nullptr;
+    ObjectList found(secret_service_search_sync(
+        service, bundleKeySchema(), any.get(),
         static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr,
-        &error);
-    g_hash_table_unref(any);
-    if (error)
-        g_error_free(error);
+        &raw));
+    const ErrorPtr error(raw);
     return found;
 }
 
@@ -53,18 +53,17 @@ std::string hex(const unsigned char* bytes, std::size_t size) {
 std::string stateOf(SecretItem* item, const std::string& idAttribute) {
     if (secret_item_get_locked(item))
         return "locked";
-    SecretValue* value = secret_item_get_secret(item);
+    const ValuePtr value(secret_item_get_secret(item));
     if (!value)
         return "holds-no-key";
     gsize length = 0;
-    const gchar* text = secret_value_get(value, &length);
+    const gchar* text = secret_value_get(value.get(), &length);
     unsigned char bytes[kBundleKeyBytes];
     std::size_t decoded = 0;
     const bool isHexKey =
         text && length == kBundleKeyBytes * 2 &&
         sodium_hex2bin(bytes, sizeof bytes, text, length, nullptr, &decoded, nullptr) == 0 &&
         decoded == kBundleKeyBytes;
-    secret_value_unref(value);
     if (!isHexKey)
         return "holds-no-key";
     const std::optional<BundleKey> key = BundleKey::fromBytes(bytes, decoded);
@@ -73,115 +72,106 @@ std::string stateOf(SecretItem* item, const std::string& idAttribute) {
                                                                          : "holds-no-key";
 }
 
+// A call to the session bus that answers with one value of this type; empty when it failed.
+VariantPtr callBus(const char* name, const char* path, const char* interface, const char* method,
+                   GVariant* parameters, const char* replyType) {
+    const ObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus) {
+        if (parameters)
+            g_variant_unref(g_variant_ref_sink(parameters));
+        return nullptr;
+    }
+    return VariantPtr(g_dbus_connection_call_sync(bus.get(), name, path, interface, method,
+                                                  parameters, G_VARIANT_TYPE(replyType),
+                                                  G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr));
+}
+
+VariantPtr callPrompter(const char* method, GVariant* parameters) {
+    return callBus("io.github.quellmark.TestPrompter", "/io/github/quellmark/TestPrompter",
+                   "io.github.quellmark.TestPrompter", method, parameters, "(b)");
+}
+
 } // namespace
 
 std::vector<std::string> keyringItems() {
-    SecretService* keyring = service();
+    const ObjectPtr<SecretService> keyring = service();
     if (!keyring)
         return {"unreachable"};
     std::vector<std::string> lines;
-    GList* found = items(keyring);
-    for (GList* node = found; node; node = node->next) {
+    const ObjectList found = items(keyring.get());
+    for (GList* node = found.get(); node; node = node->next) {
         auto* item = static_cast<SecretItem*>(node->data);
-        GHashTable* attributes = secret_item_get_attributes(item);
-        const auto* id = static_cast<const gchar*>(g_hash_table_lookup(attributes, "key-id"));
+        const HashTablePtr attributes(secret_item_get_attributes(item));
+        const auto* id = static_cast<const gchar*>(g_hash_table_lookup(attributes.get(), "key-id"));
         const std::string idText = id ? id : "(none)";
-        g_hash_table_unref(attributes);
         gchar* label = secret_item_get_label(item);
         lines.push_back(idText + ' ' + stateOf(item, idText) + ' ' + (label ? label : ""));
         g_free(label);
     }
-    g_list_free_full(found, g_object_unref);
-    g_object_unref(keyring);
     return lines;
 }
 
 bool removeKeyringItems() {
-    SecretService* keyring = service();
+    const ObjectPtr<SecretService> keyring = service();
     if (!keyring)
         return false;
     bool removed = true;
-    GList* found = items(keyring);
-    for (GList* node = found; node; node = node->next) {
+    const ObjectList found = items(keyring.get());
+    for (GList* node = found.get(); node; node = node->next) {
         auto* item = static_cast<SecretItem*>(node->data);
         if (secret_item_get_locked(item))
             continue;
-        GError* error = nullptr;
-        if (!secret_item_delete_sync(item, nullptr, &error)) {
+        GError* raw = nullptr;
+        if (!secret_item_delete_sync(item, nullptr, &raw))
             removed = false;
-            g_error_free(error);
-        }
+        const ErrorPtr error(raw);
     }
-    g_list_free_full(found, g_object_unref);
-    g_object_unref(keyring);
     return removed;
 }
 
 bool lockKeyring() {
-    SecretService* keyring = service();
+    const ObjectPtr<SecretService> keyring = service();
     if (!keyring)
         return false;
-    GList* collections = secret_service_get_collections(keyring);
+    const ObjectList collections(secret_service_get_collections(keyring.get()));
     GList* locked = nullptr;
-    GError* error = nullptr;
-    const int count = secret_service_lock_sync(keyring, collections, nullptr, &locked, &error);
-    if (error)
-        g_error_free(error);
-    g_list_free_full(locked, g_object_unref);
-    g_list_free_full(collections, g_object_unref);
-    g_object_unref(keyring);
+    GError* raw = nullptr;
+    const int count =
+        secret_service_lock_sync(keyring.get(), collections.get(), nullptr, &locked, &raw);
+    const ErrorPtr error(raw);
+    const ObjectList lockedList(locked);
     return count > 0;
 }
 
 bool answerPrompt(const char* password) {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus)
-        return false;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "io.github.quellmark.TestPrompter", "/io/github/quellmark/TestPrompter",
-        "io.github.quellmark.TestPrompter", password ? "Enter" : "Cancel",
-        password ? g_variant_new("(s)", password) : nullptr, G_VARIANT_TYPE("(b)"),
-        G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
-    g_object_unref(bus);
-    if (!reply)
-        return false;
+    const VariantPtr reply = callPrompter(password ? "Enter" : "Cancel",
+                                          password ? g_variant_new("(s)", password) : nullptr);
     gboolean answered = FALSE;
-    g_variant_get(reply, "(b)", &answered);
-    g_variant_unref(reply);
+    if (reply)
+        g_variant_get(reply.get(), "(b)", &answered);
     return answered;
 }
 
 bool promptOpen() {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus)
-        return false;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "io.github.quellmark.TestPrompter", "/io/github/quellmark/TestPrompter",
-        "io.github.quellmark.TestPrompter", "IsOpen", nullptr, G_VARIANT_TYPE("(b)"),
-        G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
-    g_object_unref(bus);
-    if (!reply)
-        return false;
+    const VariantPtr reply = callPrompter("IsOpen", nullptr);
     gboolean open = FALSE;
-    g_variant_get(reply, "(b)", &open);
-    g_variant_unref(reply);
+    if (reply)
+        g_variant_get(reply.get(), "(b)", &open);
     return open;
 }
 
-bool endSecretService() {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus)
-        return false;
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.secrets"),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
-    g_object_unref(bus);
-    if (!reply)
-        return false;
+unsigned secretServiceOwner() {
+    const VariantPtr reply = callBus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                     g_variant_new("(s)", "org.freedesktop.secrets"), "(u)");
     guint32 pid = 0;
-    g_variant_get(reply, "(u)", &pid);
-    g_variant_unref(reply);
+    if (reply)
+        g_variant_get(reply.get(), "(u)", &pid);
+    return pid;
+}
+
+bool endSecretService() {
+    const unsigned pid = secretServiceOwner();
     return pid > 1 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
 }
 

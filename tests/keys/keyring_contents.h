@@ -26,5 +26,7 @@ bool promptOpen();
 // Ends the Secret Service's process, as a crash or a stopped keyring daemon does; false when no
 // process owns the service's name.
 bool endSecretService();
+// The process that owns the Secret Service's name now; 0 when none does.
+unsigned secretServiceOwner();
 
 } // namespace quellmark::testing

@@ -14,9 +14,26 @@
 //   answer <pw>    the next keyring prompt is answered with this password
 //   cancel-prompt  the next keyring prompt is cancelled
 //   cancel-wait    while the next prompt is shown, the window's own Cancel is pressed; prints
-//                  "prompt: dismissed" once the prompter's prompt is gone (within ten seconds),
-//                  "prompt: still open" otherwise
+//                  "prompt: open" or "prompt: closed" as the prompter shows it once the window's
+//                  wait has ended
+//   quit-signal    while the next prompt is shown, the probe sends itself SIGTERM, which reaches
+//                  the window as in the program; once the action has ended, the probe starts
+//                  itself again with the actions that are left, as the user starts the program
+//                  again: its bus connection ends with the old process image
 //   end-service    while the next prompt is shown, the Secret Service's process is killed
+//   service        "service: same" while the process that owned the Secret Service's name when
+//                  the session began ($QUELLMARK_SECRET_SERVICE_PID) still owns it, "service:
+//                  gone" when nobody does, "service: replaced" otherwise
+//   load-help      "Load Help" through the desktop's own shell service, on a stand-in opener
+//                  that fails (exit status 3) once released; the window then shows its messages
+//                  in real message boxes, which the probe's timer accepts as the user would, and
+//                  file actions also print "boxes-deepest: <n>", how many boxes were ever up one
+//                  inside another
+//   release-opener while the next prompt is shown, the stand-in opener is released; prints
+//                  "opener: ended during the wait" once it has ended and its end has been handled
+//                  while the window still waits
+//   quit-signal-in-box  the probe sends itself SIGTERM while a box of the desktop's ("Cannot
+//                  show the help page...") is up, instead of accepting it
 //   press-all      while the next prompt is shown, $QUELLMARK_ACCESSIBLE_ACTIONS works every
 //                  control of the window but the notice's Cancel over the accessibility bus;
 //                  prints "pressed: <what>" for each, then the prompt is left to the next answer
@@ -33,9 +50,13 @@
 // calls that need no user has passed, so that a prompt cut short by that bound is never answered in
 // time.
 
+#include "app/QuitSignals.h"
 #include "keyring_contents.h"
 #include "keys/BundleKey.h"
+#include "platform/services/MessageService.h"
+#include "platform/services/ShellService.h"
 #include "support/FormFixture.h"
+#include "support/StandInOpener.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,13 +65,18 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <deque>
+#include <unistd.h>
+#include <vector>
 
 using namespace quellmark;
 using namespace quellmark::testing;
@@ -82,6 +108,37 @@ QString keyFileLine() {
                                    .toHex());
 }
 
+// The window's messages in real message boxes, recorded as the fixture records them, with how
+// deep they went: a box inside another is one shown in a request that is not its own.
+class BoxMessages final : public MessageService {
+public:
+    explicit BoxMessages(RecordingMessages& record)
+        : m_record(record) {}
+    void MsgBox(const QString& prompt) override {
+        m_record.MsgBox(prompt);
+        deepest = std::max(deepest, ++m_depth);
+        m_shown.MsgBox(prompt);
+        --m_depth;
+    }
+    int deepest = 0;
+
+private:
+    RecordingMessages& m_record;
+    QtMessageService m_shown;
+    int m_depth = 0;
+};
+
+// Whether this process has children left that the event loop has not yet seen end.
+bool hasChildren() {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (children.open(QIODevice::ReadOnly) && !children.readAll().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,9 +159,41 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     FormFixture fixture;
-    Form1& form = fixture.open();
+    // With "load-help", the desktop's own shell service on a stand-in opener, and real boxes.
+    const bool desktop = std::any_of(argv + 2, argv + argc, [](const char* arg) {
+        return QLatin1String(arg) == QLatin1String("load-help");
+    });
+    std::unique_ptr<StandInOpener> opener;
+    std::unique_ptr<DesktopShellService> desktopShell;
+    std::unique_ptr<BoxMessages> boxes;
+    std::unique_ptr<Form1> desktopForm;
+    if (desktop) {
+        fixture.copyShippedData();
+        opener = std::make_unique<StandInOpener>(StandInOpener::Ending::FailsOnceReleased);
+        desktopShell = std::make_unique<DesktopShellService>(opener->program());
+        boxes = std::make_unique<BoxMessages>(fixture.messages);
+        desktopForm = std::make_unique<Form1>(
+            fixture.folder(),
+            Services{*boxes, fixture.fileDialogs, *desktopShell, fixture.clipboard, fixture.keys});
+        desktopForm->show();
+        if (!QTest::qWaitForWindowExposed(desktopForm.get()))
+            qFatal("window not exposed");
+    }
+    Form1& form = desktop ? *desktopForm : fixture.open();
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &form, &Form1::quitFromSignal);
+    bool startAgain = false;
     // The answers for the prompts to come.
-    enum class Reply { Password, CancelPrompt, CancelWait, EndService, PressAll };
+    enum class Reply {
+        Password,
+        CancelPrompt,
+        CancelWait,
+        QuitSignal,
+        EndService,
+        PressAll,
+        ReleaseOpener,
+        QuitSignalInBox
+    };
     struct Answer {
         Reply reply;
         QString password;
@@ -126,6 +215,18 @@ int main(int argc, char** argv) {
         }
         if (action == QLatin1String("cancel-wait")) {
             answers.push_back({Reply::CancelWait, {}});
+            continue;
+        }
+        if (action == QLatin1String("quit-signal")) {
+            answers.push_back({Reply::QuitSignal, {}});
+            continue;
+        }
+        if (action == QLatin1String("release-opener")) {
+            answers.push_back({Reply::ReleaseOpener, {}});
+            continue;
+        }
+        if (action == QLatin1String("quit-signal-in-box")) {
+            answers.push_back({Reply::QuitSignalInBox, {}});
             continue;
         }
         if (action == QLatin1String("end-service")) {
@@ -153,6 +254,17 @@ int main(int argc, char** argv) {
         QStringList replies;
         QObject::connect(&prompter, &QTimer::timeout, [&] {
             waited = waited || form.keyringWait->isVisible();
+            // A box is read and closed as the user would, or the program is ended under it.
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (!answers.empty() && answers.front().reply == Reply::QuitSignalInBox &&
+                    box->text().startsWith(QStringLiteral("Cannot show the help page"))) {
+                    answers.pop_front();
+                    ::kill(::getpid(), SIGTERM);
+                } else if (box->isVisible()) {
+                    box->accept();
+                }
+                return;
+            }
             if (answers.empty() || timer.elapsed() < kAnswerAfterMs)
                 return;
             const Answer next = answers.front();
@@ -166,19 +278,39 @@ int main(int argc, char** argv) {
                 break;
             case Reply::CancelWait:
                 if (promptOpen() && form.keyringWaitCancel->isVisible()) {
-                    // No second answer from this timer while it waits for the prompt to go.
-                    prompter.stop();
                     click(form.keyringWaitCancel);
-                    replies << (QTest::qWaitFor([] { return !promptOpen(); }, 10000)
-                                    ? QStringLiteral("prompt: dismissed")
-                                    : QStringLiteral("prompt: still open"));
-                    prompter.start();
+                    replies << (promptOpen() ? QStringLiteral("prompt: open")
+                                             : QStringLiteral("prompt: closed"));
+                    done = true;
+                }
+                break;
+            case Reply::QuitSignal:
+                if (promptOpen() && form.keyringWait->isVisible()) {
+                    ::kill(::getpid(), SIGTERM);
+                    startAgain = true;
                     done = true;
                 }
                 break;
             case Reply::EndService:
                 done = promptOpen() && endSecretService();
                 break;
+            case Reply::ReleaseOpener:
+                if (opener && promptOpen() && form.keyringWait->isVisible()) {
+                    prompter.stop();
+                    const qsizetype told = fixture.messages.shown.size();
+                    opener->release();
+                    const bool ended = QTest::qWaitFor([] { return !hasChildren(); }, 30000);
+                    // Its end is told through a queued call.
+                    QCoreApplication::processEvents();
+                    if (ended && form.keyringWait->isVisible() &&
+                        fixture.messages.shown.size() == told)
+                        replies << QStringLiteral("opener: ended during the wait");
+                    answers.pop_front();
+                    prompter.start();
+                }
+                return;
+            case Reply::QuitSignalInBox:
+                return;
             case Reply::PressAll:
                 if (promptOpen() && form.keyringWait->isVisible()) {
                     prompter.stop();
@@ -238,6 +370,17 @@ int main(int argc, char** argv) {
             print(keyFileLine());
         } else if (action == QLatin1String("remove-keys")) {
             print(removeKeyringItems() ? QStringLiteral("removed") : QStringLiteral("not removed"));
+        } else if (action == QLatin1String("load-help")) {
+            form.mnuLoadHelp->trigger();
+            print(QTest::qWaitFor([&] { return !opener->opened().isEmpty(); }, 30000)
+                      ? QStringLiteral("opener: running")
+                      : QStringLiteral("opener: not started"));
+        } else if (action == QLatin1String("service")) {
+            const unsigned owner = secretServiceOwner();
+            print(owner == 0 ? QStringLiteral("service: gone")
+                  : QString::number(owner) == qEnvironmentVariable("QUELLMARK_SECRET_SERVICE_PID")
+                      ? QStringLiteral("service: same")
+                      : QStringLiteral("service: replaced"));
         } else if (action == QLatin1String("lock")) {
             print(lockKeyring() ? QStringLiteral("locked") : QStringLiteral("not locked"));
         } else {
@@ -276,10 +419,23 @@ int main(int argc, char** argv) {
             print(QStringLiteral("shell: ") + QString::number(fixture.shell.addresses.size() +
                                                               fixture.shell.localFiles.size()));
             print(QStringLiteral("clipboard: ") + QString::number(fixture.clipboard.calls.size()));
+            if (boxes)
+                print(QStringLiteral("boxes-deepest: ") + QString::number(boxes->deepest));
         }
         for (qsizetype m = messagesBefore; m < fixture.messages.shown.size(); ++m)
             print(QStringLiteral("message: ") + fixture.messages.shown[m]);
         print(QStringLiteral("elapsed-ms: ") + QString::number(elapsed));
+        if (startAgain) {
+            std::fflush(stdout);
+            const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+            std::vector<char*> again{const_cast<char*>(self.constData()), argv[1]};
+            for (int rest = i + 1; rest < argc; ++rest)
+                again.push_back(argv[rest]);
+            again.push_back(nullptr);
+            ::execv(self.constData(), again.data());
+            std::fprintf(stderr, "cannot start again\n");
+            return 1;
+        }
     }
     std::fflush(stdout);
     return 0;

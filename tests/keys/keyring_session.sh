@@ -88,6 +88,8 @@ pid=
 if [ "$state" != absent ]; then
     pid=$(wait_for_owner org.freedesktop.secrets)
 fi
+# So that the command can tell whether the service it began with is still the one there.
+export QUELLMARK_SECRET_SERVICE_PID="$pid"
 prompter_pid=
 if [ -n "$prompter" ]; then
     prompter_pid=$(wait_for_owner org.gnome.keyring.SystemPrompter)

@@ -295,6 +295,9 @@ private slots:
     void keyringKeyOutOfThisSessionsReach();
     void lockedKeyringIsUnlockedByTheDesktop_data();
     void lockedKeyringIsUnlockedByTheDesktop();
+    void withdrawingLeavesThePromptToTheUser_data();
+    void withdrawingLeavesThePromptToTheUser();
+    void desktopMessageDuringAWaitComesAfterIt();
     void assistiveTechnologyChangesNothingDuringAWait_data();
     void assistiveTechnologyChangesNothingDuringAWait();
 };
@@ -578,7 +581,7 @@ void Keyring::lockedKeyringIsUnlockedByTheDesktop_data() {
 // an answer shows that the window went on handling events while the prompt waited, and that the
 // wait was not cut short. Answered: the keyring's key opens or protects the bundle. Cancelled: the
 // message of a locked keyring, the list and the disk as they were, and no new key anywhere. The
-// window's own Cancel dismisses the prompt and says that the user cancelled; a service that ends
+// window's own Cancel leaves the prompt up and says that the user cancelled; a service that ends
 // while its prompt is open ends the wait with a message of its own. Whatever the ending, the
 // window showed that it waited, and takes input again afterwards.
 void Keyring::lockedKeyringIsUnlockedByTheDesktop() {
@@ -627,8 +630,7 @@ void Keyring::lockedKeyringIsUnlockedByTheDesktop() {
     const QString verb =
         action == QLatin1String("open") ? QStringLiteral("opened") : QStringLiteral("saved");
     if (answer == Answer::CancelWait) {
-        QCOMPARE(done.withPrefix(QStringLiteral("prompt: ")),
-                 QStringList{QStringLiteral("dismissed")});
+        QCOMPARE(done.withPrefix(QStringLiteral("prompt: ")), QStringList{QStringLiteral("open")});
         QCOMPARE(done.messages(),
                  QStringList{QStringLiteral("You cancelled the wait for your keyring: ") + file +
                              QStringLiteral(" was not ") + verb +
@@ -663,6 +665,94 @@ void Keyring::lockedKeyringIsUnlockedByTheDesktop() {
     RUN(after, user, Session::Unlocked, QStringLiteral("keys"));
     QCOMPARE(after.actions[0].keyring(), QStringList{itemHolding(key)});
     QCOMPARE(after.actions[0].keyFile(), QStringList{QStringLiteral("none")});
+}
+
+void Keyring::withdrawingLeavesThePromptToTheUser_data() {
+    QTest::addColumn<QString>("withdraw");
+    QTest::newRow("the window's Cancel") << QStringLiteral("cancel-wait");
+    QTest::newRow("a quit signal") << QStringLiteral("quit-signal");
+}
+
+// A save waits for the prompt, and the user withdraws it: the window's Cancel, or a quit signal
+// that ends the program (which is then started again on the same session bus). The keyring daemon
+// that showed the prompt is told nothing, so it is still there, still the session's Secret Service,
+// and the next save goes through once the prompt is answered: the one left open, which the next
+// save waits on rather than asking again, or after a quit, the daemon's next.
+void Keyring::withdrawingLeavesThePromptToTheUser() {
+    QFETCH(QString, withdraw);
+    if (!kScriptedPrompter) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("the scripted prompter was not built: gcr's development files are missing");
+        QSKIP("the scripted prompter was not built: gcr's development files are missing");
+    }
+    KeyringUser user;
+    const QString old = user.bundle(QStringLiteral("old.bundle"));
+    const QString withdrawn = user.bundle(QStringLiteral("withdrawn.bundle"));
+    const QString next = user.bundle(QStringLiteral("next.bundle"));
+    RUN(before, user, Session::Unlocked, QStringLiteral("save"), old);
+    EXPECT_SAVED(before.actions[0], old);
+    const QString key = keyIdOf(old);
+
+    RUN(run, user, Session::NotUnlockedWithPrompter, withdraw, QStringLiteral("save"), withdrawn,
+        QStringLiteral("answer"), kPassword, QStringLiteral("save"), next,
+        QStringLiteral("service"), QStringLiteral("keys"));
+    QCOMPARE(run.actions.size(), 4);
+    const ActionOutput& first = run.actions[0];
+    QCOMPARE(first.withPrefix(QStringLiteral("waited: ")), QStringList{QStringLiteral("yes")});
+    QVERIFY(!QFile::exists(withdrawn));
+    if (withdraw == QLatin1String("cancel-wait")) {
+        QCOMPARE(first.withPrefix(QStringLiteral("prompt: ")), QStringList{QStringLiteral("open")});
+        QCOMPARE(first.messages(),
+                 QStringList{QStringLiteral("You cancelled the wait for your keyring: ") +
+                             withdrawn +
+                             QStringLiteral(" was not saved, and nothing was changed.")});
+    } else {
+        QVERIFY(first.lines.contains(QStringLiteral("window: closed")));
+        QCOMPARE(first.messages(), QStringList());
+    }
+
+    const ActionOutput& again = run.actions[1];
+    EXPECT_SAVED(again, next);
+    QCOMPARE(keyIdOf(next), key);
+    QCOMPARE(again.promptsAnswered(), QStringList{QStringLiteral("1")});
+    QCOMPARE(run.actions[2].lines, QStringList{QStringLiteral("service: same")});
+    QCOMPARE(run.actions[3].keyring(), QStringList{itemHolding(key)});
+    QCOMPARE(run.actions[3].keyFile(), QStringList{QStringLiteral("none")});
+}
+
+// Help was asked for on a desktop without a browser; the opener says so (exit status 3) while a
+// save waits for the keyring's prompt. Its box does not come up inside the wait: the prompt is
+// answered, the save is written and says so in a box of its own, and only then comes the
+// desktop's box, as a request of its own. A quit signal while it is up ends the program.
+void Keyring::desktopMessageDuringAWaitComesAfterIt() {
+    if (!kScriptedPrompter) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("the scripted prompter was not built: gcr's development files are missing");
+        QSKIP("the scripted prompter was not built: gcr's development files are missing");
+    }
+    KeyringUser user;
+    const QString old = user.bundle(QStringLiteral("old.bundle"));
+    const QString fresh = user.bundle(QStringLiteral("new.bundle"));
+    RUN(before, user, Session::Unlocked, QStringLiteral("save"), old);
+    EXPECT_SAVED(before.actions[0], old);
+
+    RUN(run, user, Session::NotUnlockedWithPrompter, QStringLiteral("load-help"),
+        QStringLiteral("release-opener"), QStringLiteral("answer"), kPassword,
+        QStringLiteral("quit-signal-in-box"), QStringLiteral("save"), fresh);
+    QCOMPARE(run.actions.size(), 2);
+    QCOMPARE(run.actions[0].lines, QStringList{QStringLiteral("opener: running")});
+    const ActionOutput& saved = run.actions[1];
+    QVERIFY2(saved.lines.contains(QStringLiteral("opener: ended during the wait")),
+             qPrintable(saved.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(saved.promptsAnswered(), QStringList{QStringLiteral("1")});
+    const QStringList shown = saved.messages();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0], QStringLiteral("File ") + fresh + QStringLiteral(" saved!"));
+    QVERIFY2(shown[1].startsWith(QStringLiteral("Cannot show the help page ")),
+             qPrintable(shown[1]));
+    QCOMPARE(saved.withPrefix(QStringLiteral("boxes-deepest: ")), QStringList{QStringLiteral("1")});
+    QVERIFY(saved.lines.contains(QStringLiteral("window: closed")));
+    QCOMPARE(keyIdOf(fresh), keyIdOf(old));
 }
 
 void Keyring::assistiveTechnologyChangesNothingDuringAWait_data() {

@@ -5,7 +5,10 @@
 // what the test waits for ("ready", "active", "inactive", "key" for each key pressed in it,
 // "message: ...", "expired", "quit") and takes "expire" on stdin: the password's time runs out
 // now, and "copy": the "c" button is pressed, where no key can be typed. SIGTERM, SIGHUP and
-// SIGINT reach the window as they do in the program.
+// SIGINT reach the window as they do in the program; each says "signal" as it arrives and
+// "handled: window shown" or "handled: window closed" once the window has handled it, and Quit's
+// wait for the desktop to take the clear says "clear-wait" as it begins and "clear-waited" as it
+// ends.
 #include "app/Form1.h"
 #include "app/QuitSignals.h"
 #include "keys/UserKeyStore.h"
@@ -30,6 +33,31 @@ public:
     void MsgBox(const QString& prompt) override { say("message: " + prompt.toUtf8()); }
 };
 
+// The system clipboard, telling when Quit waits for it.
+class ReportingClipboard final : public ClipboardService {
+public:
+    void Clear() override { m_clipboard.Clear(); }
+    void SetText(const QString& text) override { m_clipboard.SetText(text); }
+    QByteArray SetSecretText(const QString& text) override {
+        return m_clipboard.SetSecretText(text);
+    }
+    bool HoldsSecretText(const QByteArray& token) const override {
+        return m_clipboard.HoldsSecretText(token);
+    }
+    void WithholdSecretText(const QByteArray& token) override {
+        m_clipboard.WithholdSecretText(token);
+    }
+    void WaitForClear() override {
+        say("clear-wait");
+        m_clipboard.WaitForClear();
+        say("clear-waited");
+    }
+    bool ClearNeedsFreshInput() const override { return m_clipboard.ClearNeedsFreshInput(); }
+
+private:
+    QtClipboardService m_clipboard;
+};
+
 class KeyReporter final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -48,7 +76,7 @@ int main(int argc, char* argv[]) {
     PrintingMessages messages;
     testing::ScriptedFileDialogs fileDialogs;
     testing::RecordingShell shell;
-    QtClipboardService clipboard;
+    ReportingClipboard clipboard;
     UserKeyStore keyStore;
     // Long enough never to run out by itself: the test says when.
     Form1 form(folder.path(),
@@ -75,7 +103,11 @@ int main(int argc, char* argv[]) {
     });
 
     QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, [] { say("signal"); });
     QObject::connect(&quitSignals, &QuitSignals::received, &form, &Form1::quitFromSignal);
+    QObject::connect(&quitSignals, &QuitSignals::received, &form, [&form] {
+        say(form.isVisible() ? "handled: window shown" : "handled: window closed");
+    });
 
     KeyReporter keys;
     app.installEventFilter(&keys);

@@ -2,11 +2,16 @@
 // The signals that end a program (a session's end, a service manager's stop, `kill`, Ctrl+C in a
 // terminal) end the window as Quit does, on a real X display (Xvfb): the password copied from it
 // leaves the clipboard, the program ends by itself with status 0 rather than being cut off by
-// the signal. tests/launch/tst_wayland_clipboard does the same on mutter.
+// the signal. tests/launch/tst_wayland_clipboard does the same on mutter. A signal counts from the
+// program's start: one that comes while a start-up message is up ends the program too.
+#include "app/DataFiles.h"
 #include "support/ProbeClient.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 #include <memory>
@@ -20,8 +25,12 @@ private slots:
     void cleanupTestCase();
     void signalEndsTheProgramAsQuitDoes_data();
     void signalEndsTheProgramAsQuitDoes();
+    void signalDuringAStartUpMessageEndsTheProgram();
 
 private:
+    // Whether a window of this title is on the display.
+    bool windowTitled(const QString& title) const;
+
     QProcess m_server;
     QProcessEnvironment m_environment;
 };
@@ -84,6 +93,58 @@ void QuitSignalTest::signalEndsTheProgramAsQuitDoes() {
     QCOMPARE(window.exitStatus(), 0);
     reader.send("read");
     QCOMPARE(reader.waitFor("offer:"), std::optional<QByteArray>("offer: none"));
+}
+
+bool QuitSignalTest::windowTitled(const QString& title) const {
+    QProcess tree;
+    tree.setProcessEnvironment(m_environment);
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!tree.waitForFinished(kProbePatience))
+        return false;
+    return tree.readAllStandardOutput().contains('"' + title.toUtf8() + '"');
+}
+
+// The user's own copy of a list is a folder, so start-up tells it in a box before the window is
+// there; the signal that comes meanwhile closes the box, and the program ends, as Quit does.
+void QuitSignalTest::signalDuringAStartUpMessageEndsTheProgram() {
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty()) {
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            QFAIL("xwininfo is not installed");
+        QSKIP("xwininfo is not installed");
+    }
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString dataHome = home.filePath(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(dataHome + QStringLiteral("/quellmark/") +
+                          QLatin1String(quellmark::kExchangeCatalogueFile)));
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    // No keyring: nothing here needs one.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/dev/null/no-session-bus"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(QUELLMARK_PROGRAM), QStringList());
+    QVERIFY(program.waitForStarted());
+    const auto stop = qScopeGuard([&program] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    });
+    // The box is the program's only window until start-up has ended.
+    QVERIFY(waitUntil([&] {
+        return windowTitled(QStringLiteral("Quellmark")) || program.state() == QProcess::NotRunning;
+    }));
+    QCOMPARE(program.state(), QProcess::Running);
+
+    QCOMPARE(::kill(static_cast<pid_t>(program.processId()), SIGTERM), 0);
+    QVERIFY2(program.waitForFinished(kProbePatience), "the signal did not end the program");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(QuitSignalTest)

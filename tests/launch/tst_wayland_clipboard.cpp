@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,8 @@ public:
         m_session.reset();
         if (m_connection)
             QDBusConnection::disconnectFromBus(m_connection->name());
+        if (m_mutter.state() != QProcess::NotRunning)
+            resume();
         for (QProcess* process : {&m_mutter, &m_bus}) {
             if (process->state() != QProcess::NotRunning) {
                 process->terminate();
@@ -162,6 +165,9 @@ public:
         return answer.type() != QDBusMessage::ErrorMessage;
     }
     bool tap(quint32 code) { return key(code, true) && key(code, false); }
+    // Stops mutter for a while, as a compositor that is slow to answer does, and lets it go on.
+    bool pause() { return ::kill(static_cast<pid_t>(m_mutter.processId()), SIGSTOP) == 0; }
+    bool resume() { return ::kill(static_cast<pid_t>(m_mutter.processId()), SIGCONT) == 0; }
     bool chord(quint32 modifier, quint32 code) {
         return key(modifier, true) && tap(code) && key(modifier, false);
     }
@@ -251,6 +257,7 @@ private slots:
     void quitTakesThePasswordAway_data();
     void quitTakesThePasswordAway();
     void anotherProgramsCopyStays();
+    void secondSignalLeavesQuitsWaitWhole();
 
 private:
     // The window, active, its password just copied by a Space on its "c" button.
@@ -448,6 +455,31 @@ void WaylandClipboardTest::anotherProgramsCopyStays() {
     const Offer kept = m_desktop->paste();
     QCOMPARE(kept.text, QByteArray("theirs"));
     QVERIFY2(!kept.formats.contains(kHint), describe(kept).constData());
+}
+
+// Ctrl+C pressed twice, or a session's end after a stop: the second signal comes while Quit waits
+// for mutter to take the clear, which mutter is slow to do. It changes nothing: the one Quit waits
+// on, the program ends by itself, and mutter, having taken the clear, has no snapshot to offer.
+void WaylandClipboardTest::secondSignalLeavesQuitsWaitWhole() {
+    ProbeClient& probe = startAndCopy();
+    VERIFY_STEP(typeIntoProbe([&] { return m_desktop->tap(kKeyLeftShift); }, "key"));
+    QVERIFY(m_desktop->pause());
+    auto resumed = qScopeGuard([this] { m_desktop->resume(); });
+    QVERIFY(probe.signal(SIGTERM));
+    VERIFY_STEP(probe.waitFor("signal"));
+    VERIFY_STEP(probe.waitFor("clear-wait"));
+    QVERIFY(probe.signal(SIGINT));
+    VERIFY_STEP(probe.waitFor("signal"));
+    // Handled inside the first Quit's wait, which goes on, and the window with it.
+    QCOMPARE(probe.waitFor("handled:"), std::optional<QByteArray>("handled: window shown"));
+    QVERIFY(m_desktop->resume());
+    resumed.dismiss();
+    // Only now, after the second signal, does the wait end.
+    VERIFY_STEP(probe.waitFor("clear-waited"));
+    QVERIFY(probe.waitForExit());
+    QVERIFY(probe.waitFor("quit"));
+    QCOMPARE(probe.exitStatus(), 0);
+    QCOMPARE(describe(m_desktop->paste()), QByteArray("nothing"));
 }
 
 QTEST_GUILESS_MAIN(WaylandClipboardTest)

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "keys/SecretServiceAccess.h"
+
+#include <mutex>
+
+namespace quellmark {
+
+Q_LOGGING_CATEGORY(keyringLog, "quellmark.keyring", QtWarningMsg)
+
+namespace keyring {
+namespace {
+
+// libsecret's warnings are the keyring's own account of what went wrong; they go where the rest
+// of the keyring's causes go, and are seen only when asked for.
+void forwardMessage(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+    qCDebug(keyringLog, "%s: %s", domain ? domain : "libsecret", message ? message : "");
+}
+
+void routeLibsecretLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_log_set_handler(
+            "libsecret",
+            static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
+            forwardMessage, nullptr);
+    });
+}
+
+} // namespace
+
+const SecretSchema* schema() {
+    static const SecretSchema* const instance =
+        secret_schema_new("io.github.quellmark.BundleKey", SECRET_SCHEMA_NONE, kKeyIdAttribute,
+                          SECRET_SCHEMA_ATTRIBUTE_STRING, nullptr);
+    return instance;
+}
+
+glib::HashTablePtr anyOfOurs() {
+    return glib::HashTablePtr(secret_attributes_build(schema(), nullptr));
+}
+
+OpenedService openService(SecretServiceFlags flags, GCancellable* cancellable, GType type) {
+    routeLibsecretLog();
+    GError* raw = nullptr;
+    const glib::ObjectPtr<GDBusConnection> bus(
+        g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &raw));
+    glib::ErrorPtr error(raw);
+    if (!bus) {
+        // No session bus at all: no keyring can be reached from this session, and the key file is
+        // its store. A wait cut short says nothing either way.
+        return {g_cancellable_is_cancelled(cancellable) ? Reach::Failed : Reach::Absent, nullptr,
+                "session bus: " + glib::describe(error.get())};
+    }
+    // g_bus_get() ends the program when the session bus goes away; losing the keyring must only
+    // lose the keyring.
+    g_dbus_connection_set_exit_on_close(bus.get(), FALSE);
+
+    raw = nullptr;
+    glib::ObjectPtr<SecretService> service(
+        secret_service_open_sync(type, nullptr, flags, cancellable, &raw));
+    error.reset(raw);
+    if (service)
+        return {Reach::Open, std::move(service), {}};
+    // Only a bus that says nobody provides the service means there is none; anything else may be a
+    // keyring that is there and failing.
+    const bool nobodyThere =
+        error && (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                  g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER));
+    return {nobodyThere ? Reach::Absent : Reach::Failed, nullptr,
+            "opening the Secret Service: " + glib::describe(error.get())};
+}
+
+} // namespace keyring
+} // namespace quellmark
