@@ -43,6 +43,8 @@ DISCLAIMER = r"Use of Quellmark is entirely at your own risk"
 EXPECT_TIMEOUT_S = 6.0
 SETTLE_S = 0.5
 SETTLE_LIMIT_S = 6.0
+# How long a focus move may take to be spoken.
+MOVE_TIMEOUT_S = 3.0
 STARTUP_TIMEOUT_S = 45.0
 
 
@@ -57,11 +59,13 @@ def typed(text):
 class Step:
     """Keys to send, then what Orca must say (every pattern, in any order) and must not say.
 
-    With `until`, the keys are sent again and again, at most `presses` times, until one utterance
-    matches `until`: the way a user tabs to a control. `forbid` holds at every press.
+    With `until`, the keys are sent again and again, at most `presses` times, until what one press
+    brings matches every pattern of `until` (from press `at_least` on): the way a user tabs to
+    a control, or once round the window. `forbid` holds at every press.
     """
 
-    def __init__(self, name, send, expect=(), forbid=(), until=(), presses=1):
+    def __init__(self, name, send, expect=(), forbid=(), until=(), presses=1, at_least=1):
+        self.at_least = at_least
         self.name = name
         self.send = send
         self.expect = [re.compile(p, re.IGNORECASE) for p in expect]
@@ -84,12 +88,17 @@ HIDDEN_BY_DISCLAIMER = [("^Master list$", r"^Join\b")]
 SEPARATOR = [r"\u00ac", r"\bnot sign\b", r"\bnot\b.*\bnot\b"]
 # Any password character spoken as itself.
 PASSWORD_CHARACTER = [r"^\s*[%s]\s*$" % re.escape(PASSWORD), r"^\s*(exclam|exclamation|bang)\b"]
+# Something besides Orca's echo of the key itself: the press changed what is shown, and a
+# screen reader user hears that it did.
+SAID_MORE_THAN_THE_KEY = r"^(?!\s*(return|space|tab|left shift|escape)\s*$)\S"
+MOVED = re.compile(SAID_MORE_THAN_THE_KEY, re.IGNORECASE)
+BUNDLE_FILE = "job.bundle"
 # Entering the bundle list (not the master list, which may show the same site).
 BUNDLE_ROW = [r"^Bundle\.?$", r"bravo\.example\.com"]
 
 STEPS = [
     # Start: the window and the first control in the tab order.
-    Step("the window is read when it gets the focus", [],
+    Step("the window is read when it gets the focus", [("activate", "")],
          expect=[r"Quellmark", r"Delete entry"]),
     Step("Shift+Tab reaches Earn Cash!", keys("shift+Tab"), expect=[r"Earn Cash!"]),
     # A list says where you are, and Down goes to the next row, not the one after.
@@ -123,6 +132,25 @@ STEPS = [
          expect=[r"\*{8}|(\bstar\b.*){8}", r"^alice\.?$",
                  r"bravo\.example\.com/?,? *username alice,? *password set"],
          forbid=SEPARATOR + [r"\balic\b"]),
+    # The bundle saved, cleared and opened again, by keyboard through the file dialogs.
+    Step("Tab to Save bundle", keys("Tab"), until=r"^Save bundle push button", presses=16),
+    Step("Enter opens the save dialog", keys("Return"), expect=[r"\bSave\b"]),
+    Step("typing the file name", typed(BUNDLE_FILE)),
+    Step("Enter saves the bundle: the box says so", keys("Return"),
+         expect=[r"job\.bundle saved"]),
+    Step("Enter closes the box", keys("Return")),
+    Step("Shift+Tab to Clear bundle", keys("shift+Tab"), until=r"^Clear bundle push button",
+         presses=16),
+    Step("Enter clears the bundle and that is heard", keys("Return"),
+         expect=[SAID_MORE_THAN_THE_KEY]),
+    Step("Shift+Tab to Open bundle", keys("shift+Tab"), until=r"^Open bundle push button",
+         presses=16),
+    Step("Enter opens the open dialog", keys("Return"), expect=[r"\bOpen\b"]),
+    Step("typing the file name", typed(BUNDLE_FILE)),
+    Step("Enter opens the bundle", keys("Return"), expect=[SAID_MORE_THAN_THE_KEY]),
+    Step("Tab to the bundle list: the opened row is read naturally", keys("Tab"),
+         until=BUNDLE_ROW, presses=16,
+         expect=[r"bravo\.example\.com/?,? *username alice,? *password set"], forbid=SEPARATOR),
     # F10 works as Alt: into the menu bar, and Escape back.
     Step("F10 puts the focus on the menu bar", keys("F10"), expect=[r"(?<!Load )\bHelp\b"]),
     Step("Escape returns to where the focus was", keys("Escape"),
@@ -132,7 +160,8 @@ STEPS = [
     Step("Enter shows the disclaimer and its text is read", keys("Return"),
          expect=[DISCLAIMER]),
     Step("Tab goes round the window once, past what the disclaimer hides, to its Hide",
-         keys("Tab"), until=r"^Hide push button", presses=18, forbid=HIDDEN_BY_DISCLAIMER),
+         keys("Tab"), until=r"^Hide push button", at_least=5, presses=20,
+         forbid=HIDDEN_BY_DISCLAIMER),
     Step("Enter presses Hide and the focus is back where it was", keys("Return"),
          expect=[r"bravo\.example\.com"]),
     # The Earn Cash panel takes the keyboard while it shows, both ways round.
@@ -140,11 +169,11 @@ STEPS = [
     Step("Enter shows the Earn Cash panel and the focus moves into it", keys("Return"),
          expect=[r"^Earn Cash:? panel"]),
     Step("Tab goes round the window once, past what the panel hides, to its Hide",
-         keys("Tab"), until=[r"^Earn Cash:? panel", r"^Hide push button"], presses=28,
+         keys("Tab"), until=r"^Hide push button", at_least=8, presses=30,
          forbid=HIDDEN_BY_CASH),
-    Step("Shift+Tab goes round once the other way, past what the panel hides",
-         keys("shift+Tab"), until=[r"^Earn Cash:? panel", r"^Hide push button"],
-         presses=28, forbid=HIDDEN_BY_CASH),
+    Step("Shift+Tab goes round once the other way, past what the panel hides, to Hide",
+         keys("shift+Tab"), until=r"^Hide push button", at_least=8, presses=30,
+         forbid=HIDDEN_BY_CASH),
     Step("Enter presses Hide and the focus is back on Earn Cash!", keys("Return"),
          expect=[r"Earn Cash!"]),
 ]
@@ -245,9 +274,11 @@ class Speech:
         return self.since(mark)
 
 
-def send(actions):
+def send(actions, window):
     for kind, value in actions:
-        if kind == "key":
+        if kind == "activate":
+            run("xdotool", "windowactivate", "--sync", window)
+        elif kind == "key":
             run("xdotool", "key", "--clearmodifiers", value)
         else:
             run("xdotool", "type", "--delay", "150", "--", value)
@@ -260,12 +291,12 @@ def first_missing(patterns, said):
     return None
 
 
-def run_step(step, speech):
+def run_step(step, speech, window):
     """Runs one step; gives its failures (empty when it holds) and what was said."""
     failures = []
     mark = len(speech.all())
     if step.presses == 1 and not step.until:
-        send(step.send)
+        send(step.send, window)
         if step.expect:
             try:
                 wait_for(lambda: first_missing(step.expect, speech.since(mark)) is None,
@@ -275,11 +306,19 @@ def run_step(step, speech):
         said = speech.settle(mark)
     else:
         reached = False
-        for _ in range(step.presses):
+        for press in range(1, step.presses + 1):
             press_mark = len(speech.all())
-            send(step.send)
+            send(step.send, window)
+            # Each press moves the focus: what Orca says of it is awaited before the silence
+            # after it counts, so that a slow answer is not taken for the next press's.
+            try:
+                wait_for(lambda: first_missing([MOVED], speech.since(press_mark)) is None,
+                         MOVE_TIMEOUT_S, "speech")
+            except Failure:
+                pass
             said_now = speech.settle(press_mark)
-            if step.until and first_missing(step.until, said_now) is None:
+            if (step.until and press >= step.at_least and
+                    first_missing(step.until, said_now) is None):
                 reached = True
                 break
         said = speech.since(mark)
@@ -395,13 +434,12 @@ def main():
             lambda: run("xdotool", "search", "--onlyvisible", "--pid", str(window.pid),
                         "--name", "^Quellmark$").stdout.split(),
             STARTUP_TIMEOUT_S, "the window")[0]
-        run("xdotool", "windowactivate", "--sync", window_id)
 
         password_from = None
         for number, step in enumerate(STEPS, 1):
             if step.send and step.send[0] == ("type", PASSWORD):
                 password_from = len(speech.all())
-            step_failures, said = run_step(step, speech)
+            step_failures, said = run_step(step, speech, window_id)
             status = "FAIL" if step_failures else "ok"
             print("%2d %-4s %s" % (number, status, step.name))
             print("         heard: " + " | ".join(said))
@@ -412,6 +450,9 @@ def main():
                 failures.append("the program ended at step %d" % number)
                 break
 
+        # The save dialog starts in the program's folder, which is the test's own.
+        if not os.path.isfile(os.path.join(folder, BUNDLE_FILE)):
+            failures.append("the bundle was not saved as " + BUNDLE_FILE)
         # From the first character typed to the end: not one character of it, and nowhere the
         # word itself.
         said = speech.all()
