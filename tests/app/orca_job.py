@@ -178,20 +178,11 @@ STEPS = [
          expect=[r"Earn Cash!"]),
 ]
 
-# What a password's characters are called when spoken one by one.
-CHARACTER_NAMES = {"!": ["exclamation", "exclam", "bang"]}
 
-
-def password_spoken(utterance, whole_only=False):
-    said = utterance.strip().lower()
-    if PASSWORD.lower() in said or PASSWORD[:-1].lower() in said:
-        return True
-    if whole_only:
-        return False
-    for character in set(PASSWORD):
-        if said == character.lower() or said in CHARACTER_NAMES.get(character, []):
-            return True
-    return False
+def password_spoken(utterance):
+    """The password, or all of it but its last character, anywhere in what was said."""
+    said = utterance.lower()
+    return PASSWORD.lower() in said or PASSWORD[:-1].lower() in said
 
 
 class Failure(Exception):
@@ -435,10 +426,7 @@ def main():
                         "--name", "^Quellmark$").stdout.split(),
             STARTUP_TIMEOUT_S, "the window")[0]
 
-        password_from = None
         for number, step in enumerate(STEPS, 1):
-            if step.send and step.send[0] == ("type", PASSWORD):
-                password_from = len(speech.all())
             step_failures, said = run_step(step, speech, window_id)
             status = "FAIL" if step_failures else "ok"
             print("%2d %-4s %s" % (number, status, step.name))
@@ -453,12 +441,10 @@ def main():
         # The save dialog starts in the program's folder, which is the test's own.
         if not os.path.isfile(os.path.join(folder, BUNDLE_FILE)):
             failures.append("the bundle was not saved as " + BUNDLE_FILE)
-        # From the first character typed to the end: not one character of it, and nowhere the
-        # word itself.
-        said = speech.all()
-        for number, utterance in enumerate(said):
-            if password_spoken(utterance, whole_only=password_from is None or
-                               number < password_from):
+        # Its characters one by one are looked for while it is typed (PASSWORD_CHARACTER); the
+        # word itself must not be heard at all, also later, when the boxes and rows are read.
+        for utterance in speech.all():
+            if password_spoken(utterance):
                 failures.append("the password was spoken: %r" % utterance)
     except Failure as failure:
         failures.append(str(failure))
