@@ -27,7 +27,11 @@ test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libcla
                mutter qt6-wayland wl-clipboard
                # The accessibility bus and its registry, and the AT-SPI client library for the
                # system's Python, to read the window as a screen reader does.
-               at-spi2-core gir1.2-atspi-2.0 python3-gi)
+               at-spi2-core gir1.2-atspi-2.0 python3-gi
+               # The desktop's own screen reader, its speech (played into libao's silent
+               # driver), a window manager to give the window focus, and key presses from
+               # outside, so that a test hears what Orca says as the job is done by keyboard.
+               orca speech-dispatcher-espeak-ng openbox xdotool)
 
 # The Debian package: dpkg-buildpackage and debhelper build it as Debian builds its own, with the
 # distribution's hardening and reproducible-build flags, its dependencies from dpkg-shlibdeps and
