@@ -87,6 +87,9 @@ public:
             qFatal("cannot make a temporary home");
     }
 
+    // As QT_LOGGING_RULES for the sessions to come.
+    QString loggingRules = QStringLiteral("qt.qpa.*=false");
+
     QString home() const { return m_dir.filePath(QStringLiteral("home")); }
     QString bundle(const QString& name) const { return bundles() + QLatin1Char('/') + name; }
     QString keyFile() const {
@@ -107,7 +110,7 @@ public:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), loggingRules);
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
             if (qEnvironmentVariableIsSet(name))
                 env.insert(QLatin1String(name), qEnvironmentVariable(name));
@@ -298,6 +301,8 @@ private slots:
     void withdrawingLeavesThePromptToTheUser_data();
     void withdrawingLeavesThePromptToTheUser();
     void desktopMessageDuringAWaitComesAfterIt();
+    void failuresAreWrittenWhenAskedFor_data();
+    void failuresAreWrittenWhenAskedFor();
     void assistiveTechnologyChangesNothingDuringAWait_data();
     void assistiveTechnologyChangesNothingDuringAWait();
 };
@@ -753,6 +758,36 @@ void Keyring::desktopMessageDuringAWaitComesAfterIt() {
     QCOMPARE(saved.withPrefix(QStringLiteral("boxes-deepest: ")), QStringList{QStringLiteral("1")});
     QVERIFY(saved.lines.contains(QStringLiteral("window: closed")));
     QCOMPARE(keyIdOf(fresh), keyIdOf(old));
+}
+
+void Keyring::failuresAreWrittenWhenAskedFor_data() {
+    QTest::addColumn<Session>("session");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("cause");
+    const QString noService =
+        QStringLiteral("looking for the key for new saves: opening the Secret Service: "
+                       "g-dbus-error-quark: ");
+    const QString silent =
+        QStringLiteral("looking for the key for new saves: no answer within 3000 ms");
+    QTest::newRow("no Secret Service, asked") << Session::NoService << true << noService;
+    QTest::newRow("no Secret Service, not asked") << Session::NoService << false << noService;
+    QTest::newRow("a keyring that never answers, asked") << Session::Silent << true << silent;
+    QTest::newRow("a keyring that never answers, not asked") << Session::Silent << false << silent;
+}
+
+// Why the keyring failed (its error's domain and message, or the bound that ran out) is written to
+// the "quellmark.keyring" log when the user turns it on, and only then; the message is the same.
+void Keyring::failuresAreWrittenWhenAskedFor() {
+    QFETCH(Session, session);
+    QFETCH(bool, asked);
+    QFETCH(QString, cause);
+    KeyringUser user;
+    if (asked)
+        user.loggingRules += QStringLiteral(";quellmark.keyring.debug=true");
+    const QString bundle = user.bundle(QStringLiteral("saved.bundle"));
+    RUN(run, user, session, QStringLiteral("save"), bundle);
+    QCOMPARE(run.actions[0].messages().size(), 1);
+    QCOMPARE(run.errors.contains(cause), asked);
 }
 
 void Keyring::assistiveTechnologyChangesNothingDuringAWait_data() {
