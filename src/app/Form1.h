@@ -27,6 +27,7 @@ class QPushButton;
 namespace quellmark {
 
 class PasswordClipboard;
+class Panels;
 
 // The program's one window. Controls and handlers are named after the control and its event
 // (Command9_Click, List2_DblClick), so that each handler reads as the behaviour it implements.
@@ -161,6 +162,12 @@ private:
     void DisableCloseButton(QWidget& window);
     void createWaitNotice();
 
+    // The bundle handlers of both workspaces, each telling a screen reader what became of the
+    // list through the button that was pressed.
+    void addToBundleHeard(const Workspace& workspace, QPushButton* button);
+    void deleteEntryHeard(const Workspace& workspace, QPushButton* button);
+    void clearHeard(const Workspace& workspace, QPushButton* button);
+
     // Every handler runs through here; see the class comment.
     void runHandler(void (Form1::*handler)());
     void endHandler();
@@ -189,6 +196,8 @@ private:
     Workspace m_exchange;
     Workspace m_cash;
     PasswordClipboard* m_passwordClipboard;
+    // The cash workspace and the disclaimer, over the other controls.
+    Panels* m_panels = nullptr;
     bool m_unloading = false;
     // A handler runs, or waits for the keyring.
     bool m_handling = false;

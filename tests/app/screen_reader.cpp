@@ -5,9 +5,12 @@
 #include "support/AtSpiDriver.h"
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
+#include "workspace/SiteEntry.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -56,10 +59,17 @@ private slots:
     void framesWithoutCaptionBorrowNoName();
     void everyControlHasANameThatSaysWhatItDoes();
     void aButtonIsPressedOverTheBus();
+    void passwordIsHeardAsMasks();
+    void filledBoxIsReadWhole();
+    void enteringAListSpeaksItsRow();
+    void addingIsHeard();
 
 private:
     // The tree as the screen reader has it now; fails the test when it cannot be read.
     QList<AccessibleObject> read();
+    // The events a screen reader hears while `steps` run.
+    QList<QJsonObject> heard(const std::function<void()>& steps);
+    QJsonObject textOf(const QString& name, const QString& role);
 
     FormFixture m_fixture;
     Form1* m_form = nullptr;
@@ -192,6 +202,130 @@ void ScreenReaderTest::aButtonIsPressedOverTheBus() {
     QVERIFY2(pressOverAtSpi(QStringLiteral("Hide"), QStringLiteral("push button"), error),
              qPrintable(error));
     QTRY_VERIFY(!m_form->Frame1->isVisible());
+}
+
+QList<QJsonObject> ScreenReaderTest::heard(const std::function<void()>& steps) {
+    QString error;
+    AtSpiWatch watch;
+    if (!watch.start(m_form->centralWidget(), error))
+        qFatal("%s", qPrintable(error));
+    steps();
+    QList<QJsonObject> events;
+    if (!watch.stop(m_form->centralWidget(), events, error))
+        qFatal("%s", qPrintable(error));
+    return events;
+}
+
+QJsonObject ScreenReaderTest::textOf(const QString& name, const QString& role) {
+    QJsonObject answer;
+    QString error;
+    if (!readTextOverAtSpi(name, role, answer, error))
+        qFatal("%s", qPrintable(error));
+    return answer;
+}
+
+// Typed, deleted and read back, the password reaches the bus as one '*' a character: a screen
+// reader can tell how many, never which.
+void ScreenReaderTest::passwordIsHeardAsMasks() {
+    const QString password = QStringLiteral("Secr3t!x");
+    QApplication::setActiveWindow(m_form);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    m_form->Text2->clear();
+    m_form->Text2->setFocus(Qt::TabFocusReason);
+    const QList<QJsonObject> events = heard([&] {
+        QTest::keyClicks(m_form->Text2, password);
+        QTest::keyClick(m_form->Text2, Qt::Key_Backspace);
+        QTest::keyClick(m_form->Text2, Qt::Key_Left);
+        QTest::keyClick(m_form->Text2, Qt::Key_Left);
+        QTest::keyClick(m_form->Text2, Qt::Key_Delete);
+    });
+    QString inserted;
+    QString removed;
+    for (const QJsonObject& event : events) {
+        const QString detail = event.value(QLatin1String("detail")).toString();
+        const QString type = event.value(QLatin1String("type")).toString();
+        for (const QChar c : password)
+            QVERIFY2(!detail.contains(c), qPrintable(type + QLatin1Char(' ') + detail));
+        if (event.value(QLatin1String("role")).toString() != QLatin1String("password text"))
+            continue;
+        if (type == QLatin1String("object:text-changed:insert"))
+            inserted += detail;
+        else if (type == QLatin1String("object:text-changed:delete"))
+            removed += detail;
+    }
+    QCOMPARE(inserted, QStringLiteral("********"));
+    QCOMPARE(removed, QStringLiteral("**"));
+
+    const QJsonObject text = textOf(QStringLiteral("Password:"), QStringLiteral("password text"));
+    QCOMPARE(text.value(QLatin1String("count")).toInt(), 6);
+    QCOMPARE(text.value(QLatin1String("text")).toString(), QStringLiteral("******"));
+    QCOMPARE(text.value(QLatin1String("line")).toString(), QStringLiteral("******"));
+    QCOMPARE(m_form->Text2->text(), QStringLiteral("Secr3x"));
+}
+
+// A filled box entered by Tab has its text selected; what a screen reader reads of it is the
+// whole text, every character.
+void ScreenReaderTest::filledBoxIsReadWhole() {
+    QApplication::setActiveWindow(m_form);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    m_form->Text1->setText(QStringLiteral("alice"));
+    m_form->Text2->setFocus(Qt::OtherFocusReason);
+    QVERIFY(QTest::qWaitFor([this] { return m_form->Text2->hasFocus(); }));
+    QTest::keyClick(m_form->Text2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_form->Text1);
+    const QJsonObject text = textOf(QStringLiteral("Username:"), QStringLiteral("text"));
+    QCOMPARE(text.value(QLatin1String("text")).toString(), QStringLiteral("alice"));
+    QCOMPARE(text.value(QLatin1String("line")).toString(), QStringLiteral("alice"));
+    QCOMPARE(text.value(QLatin1String("selection")).toArray(), QJsonArray({0, 5}));
+}
+
+// Tab into the bundle list: the last focus a screen reader hears of is its row, read in words.
+void ScreenReaderTest::enteringAListSpeaksItsRow() {
+    QApplication::setActiveWindow(m_form);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    const QString entry = QStringLiteral("http://www.master1.example.com/") + kEntrySeparator +
+                          QStringLiteral("alice") + kEntrySeparator + QStringLiteral("pw123456");
+    m_form->List2->Clear();
+    m_form->List2->AddItem(entry);
+    m_form->Text1->setFocus(Qt::OtherFocusReason);
+    QVERIFY(QTest::qWaitFor([this] { return m_form->Text1->hasFocus(); }));
+    const QList<QJsonObject> events = heard([this] {
+        QTest::keyClick(m_form->Text1, Qt::Key_Tab);
+        QVERIFY(QTest::qWaitFor([this] { return m_form->List2->currentIndex().isValid(); }));
+        // The row's own focus event follows the list's once the event loop runs.
+        QCoreApplication::processEvents();
+    });
+    QJsonObject lastFocused;
+    for (const QJsonObject& event : events)
+        if (event.value(QLatin1String("type")).toString() ==
+                QLatin1String("object:state-changed:focused") &&
+            event.value(QLatin1String("child")).toInt() == 1)
+            lastFocused = event;
+    QCOMPARE(lastFocused.value(QLatin1String("role")).toString(), QStringLiteral("list item"));
+    QCOMPARE(lastFocused.value(QLatin1String("name")).toString(),
+             QStringLiteral("http://www.master1.example.com/, username alice, password set"));
+    for (const QJsonObject& event : events)
+        QVERIFY(!event.value(QLatin1String("name")).toString().contains(QLatin1String("pw123")));
+}
+
+// Add --> leaves the focus where it was; what it did is heard as the button's new description.
+void ScreenReaderTest::addingIsHeard() {
+    QApplication::setActiveWindow(m_form);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    m_form->List2->Clear();
+    selectRow(m_form->List1, 1);
+    m_form->Command1->setFocus(Qt::TabFocusReason);
+    QVERIFY(QTest::qWaitFor([this] { return m_form->Command1->hasFocus(); }));
+    const QList<QJsonObject> events =
+        heard([this] { QTest::keyClick(m_form->Command1, Qt::Key_Return); });
+    bool told = false;
+    for (const QJsonObject& event : events)
+        told |= event.value(QLatin1String("type")).toString() ==
+                    QLatin1String("object:property-change:accessible-description") &&
+                event.value(QLatin1String("name")).toString() == QLatin1String("Add -->") &&
+                event.value(QLatin1String("detail")).toString() ==
+                    QLatin1String("http://www.master2.example.com/ added. Bundle holds 1 entry.");
+    QVERIFY(told);
 }
 
 QTEST_MAIN(ScreenReaderTest)

@@ -9,6 +9,19 @@
       children, from the application down.
   atspi_driver.py press PID NAME [ROLE]
       Performs the first action of the first showing object with that name (and role).
+  atspi_driver.py text PID NAME [ROLE]
+      Prints what the first showing object with that name (and role) answers for its text, as
+      one JSON object: {"count": N, "text": "...", "caret": N, "selection": [start, end],
+      "line": "..."} (the line at the caret, as a screen reader asks for it).
+  atspi_driver.py watch PID
+      Listens to the program's text changes, focus changes and changes of description, and
+      prints "ready" when it hears an object of the program take the description START_OF_WATCH
+      (the program learns only after a while that someone listens, so it sends that one until
+      it is heard); then, once an object of the program takes the description END_OF_WATCH (the
+      bus keeps one program's events in order, so every earlier one has arrived), one JSON
+      object a line for each event before it:
+      {"type": "object:text-changed:insert", "role": "...", "name": "...", "detail": "...",
+       "child": N}.
 
 The program is found on the bus by its process id; the driver waits a bounded time for it to
 register. Exit status 0 on success, 1 when the object is not there, 2 on wrong use, 3 when the
@@ -22,6 +35,9 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+START_OF_WATCH = "quellmark: start of watch"
+END_OF_WATCH = "quellmark: end of watch"
 
 # Registering with the bus takes the program a moment after its window is shown.
 APPEAR_TIMEOUT_S = 20.0
@@ -72,11 +88,73 @@ def describe(path, accessible):
         "name": accessible.get_name() or "",
         "states": states_of(accessible),
         "actions": actions_of(accessible),
+        "description": accessible.get_description() or "",
     }
 
 
+def find_showing(app, name, role):
+    for _, accessible in walk(app, []):
+        if accessible.get_name() != name or (role and accessible.get_role_name() != role):
+            continue
+        if accessible.get_state_set().contains(Atspi.StateType.SHOWING):
+            return accessible
+    return None
+
+
+def text_of(accessible):
+    text = accessible.get_text_iface()
+    if text is None:
+        return None
+    count = text.get_character_count()
+    caret = text.get_caret_offset()
+    selection = [0, 0]
+    if text.get_n_selections() > 0:
+        found = text.get_selection(0)
+        selection = [found.start_offset, found.end_offset]
+    line = text.get_string_at_offset(max(0, min(caret, count - 1)), Atspi.TextGranularity.LINE)
+    return {"count": count, "text": text.get_text(0, count), "caret": caret,
+            "selection": selection, "line": line.content or ""}
+
+
+def watch(app):
+    pid = app.get_process_id()
+    seen = []
+    started = []
+
+    def on_event(event):
+        try:
+            source = event.source
+            if source is None or source.get_process_id() != pid:
+                return
+            detail = event.any_data if isinstance(event.any_data, str) else ""
+            if detail == START_OF_WATCH:
+                if not started:
+                    started.append(True)
+                    print("ready", flush=True)
+                return
+            if not started:
+                return
+            if detail == END_OF_WATCH:
+                Atspi.event_quit()
+                return
+            seen.append({"type": event.type, "role": source.get_role_name(),
+                         "name": source.get_name() or "", "detail": detail,
+                         "child": event.detail1})
+        except GLib.Error:
+            pass
+
+    listener = Atspi.EventListener.new(on_event)
+    for kind in ("object:text-changed", "object:property-change:accessible-description",
+                 "object:state-changed:focused", "focus:"):
+        listener.register(kind)
+
+    Atspi.event_main()
+    for event in seen:
+        print(json.dumps(event))
+
+
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("tree", "press"):
+    if len(argv) < 3 or argv[1] not in ("tree", "press", "text", "watch"):
         print(__doc__, file=sys.stderr)
         return 2
     # Every answer is read from the program itself, never from a cache of earlier answers.
@@ -90,11 +168,22 @@ def main(argv):
         for path, accessible in walk(app, []):
             print(json.dumps(describe(path, accessible)))
         return 0
+    if argv[1] == "watch":
+        watch(app)
+        return 0
     if len(argv) < 4:
         print(__doc__, file=sys.stderr)
         return 2
     name = argv[3]
     role = argv[4] if len(argv) > 4 else None
+    if argv[1] == "text":
+        accessible = find_showing(app, name, role)
+        answer = text_of(accessible) if accessible is not None else None
+        if answer is None:
+            print(f"no showing object named {name!r} with text", file=sys.stderr)
+            return 1
+        print(json.dumps(answer))
+        return 0
     for _, accessible in walk(app, []):
         if accessible.get_name() != name or (role and accessible.get_role_name() != role):
             continue
