@@ -422,10 +422,11 @@ void Form1::createMenus() {
     // F10 does what Alt does, as in other desktop programs, since the menus have no access keys
     // to open them by: the bar takes the keyboard, the arrows move along it and into the menus,
     // Enter chooses, Escape gives the focus back. Qt's bar enters that mode only from Alt, so the
-    // shortcut hands it the Alt that it watches for: a lone Alt pressed and let go.
+    // shortcut hands the window the Alt that the bar watches for: a lone Alt pressed and let go.
+    // (An Alt key event reads as holding Alt once the key is down: it is made without it.)
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
-        QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+        QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
         QCoreApplication::sendEvent(this, &altDown);
         QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
         QCoreApplication::sendEvent(this, &altUp);
