@@ -340,50 +340,50 @@ QString holds(const ListBox& list) {
 
 } // namespace
 
-void Form1::addToBundleHeard(const Workspace& workspace, QPushButton* button) {
+void Form1::addToBundleHeard(const Workspace& workspace) {
     const int before = workspace.bundle->ListCount();
     addToBundle(workspace, m_messages);
     const int after = workspace.bundle->ListCount();
     if (after > before)
-        tellResult(button, QStringLiteral("%1 added. %2")
-                               .arg(spokenForReaders(workspace.bundle->List(after - 1)),
-                                    holds(*workspace.bundle)));
+        announce(this, QStringLiteral("%1 added. %2")
+                           .arg(spokenForReaders(workspace.bundle->List(after - 1)),
+                                holds(*workspace.bundle)));
 }
 
-void Form1::deleteEntryHeard(const Workspace& workspace, QPushButton* button) {
+void Form1::deleteEntryHeard(const Workspace& workspace) {
     const int before = workspace.bundle->ListCount();
     const QString selected = workspace.bundle->Text();
     deleteSelectedEntry(*workspace.bundle, m_messages);
     if (workspace.bundle->ListCount() < before)
-        tellResult(button, QStringLiteral("%1 deleted. %2")
-                               .arg(spokenForReaders(selected), holds(*workspace.bundle)));
+        announce(this, QStringLiteral("%1 deleted. %2")
+                           .arg(spokenForReaders(selected), holds(*workspace.bundle)));
 }
 
-void Form1::clearHeard(const Workspace& workspace, QPushButton* button) {
+void Form1::clearHeard(const Workspace& workspace) {
     const int before = workspace.bundle->ListCount();
     clearList(*workspace.bundle);
     if (before > 0)
-        tellResult(button, QStringLiteral("%1 cleared.").arg(workspace.bundle->accessibleName()));
+        announce(this, QStringLiteral("%1 cleared.").arg(workspace.bundle->accessibleName()));
 }
 
 void Form1::Command1_Click() {
-    addToBundleHeard(m_exchange, Command1);
+    addToBundleHeard(m_exchange);
 }
 
 void Form1::Command9_Click() {
-    deleteEntryHeard(m_exchange, Command9);
+    deleteEntryHeard(m_exchange);
 }
 
 void Form1::Command15_Click() {
-    deleteEntryHeard(m_cash, Command15);
+    deleteEntryHeard(m_cash);
 }
 
 void Form1::Command6_Click() {
-    clearHeard(m_exchange, Command6);
+    clearHeard(m_exchange);
 }
 
 void Form1::Command18_Click() {
-    clearHeard(m_cash, Command18);
+    clearHeard(m_cash);
 }
 
 void Form1::Command3_Click() {

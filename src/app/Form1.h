@@ -163,10 +163,10 @@ private:
     void createWaitNotice();
 
     // The bundle handlers of both workspaces, each telling a screen reader what became of the
-    // list through the button that was pressed.
-    void addToBundleHeard(const Workspace& workspace, QPushButton* button);
-    void deleteEntryHeard(const Workspace& workspace, QPushButton* button);
-    void clearHeard(const Workspace& workspace, QPushButton* button);
+    // list.
+    void addToBundleHeard(const Workspace& workspace);
+    void deleteEntryHeard(const Workspace& workspace);
+    void clearHeard(const Workspace& workspace);
 
     // Every handler runs through here; see the class comment.
     void runHandler(void (Form1::*handler)());

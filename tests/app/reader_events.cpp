@@ -64,9 +64,9 @@ Form1& openActive(FormFixture& fixture) {
     Form1& form = fixture.open();
     if (!QTest::qWaitForWindowExposed(&form))
         qFatal("the window was not shown");
-    // The virtual screen has no window manager to make it active.
-    QApplication::setActiveWindow(&form);
-    if (QApplication::activeWindow() != &form)
+    // As the desktop gives it the keyboard (the virtual screen has no window manager to).
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
         qFatal("the window did not become active");
     return form;
 }
@@ -254,8 +254,9 @@ void ReaderEventsTest::resultsAreTold_data() {
                                 << QStringLiteral("Earn Cash sites cleared.");
 }
 
-// Pressed from the keyboard, a button that changes a list says what became of it, and says it
-// again when pressed again; once the focus leaves, it reads its hint once more.
+// Pressed from the keyboard, a button that changes a list has a notice tell what became of it:
+// a screen reader speaks a notice as it shows. The focus stays on the button, which still reads
+// its hint.
 void ReaderEventsTest::resultsAreTold() {
     QFETCH(QString, button);
     QFETCH(bool, inCash);
@@ -282,18 +283,19 @@ void ReaderEventsTest::resultsAreTold() {
 
     QVERIFY(pressKey(Qt::Key_Return));
     QCOMPARE(QApplication::focusWidget(), push);
-    QCOMPARE(push->accessibleDescription(), result);
-    bool toldWhileFocused = false;
-    for (const Told& event : std::as_const(told))
-        toldWhileFocused |= event.type == QAccessible::DescriptionChanged && event.object == push &&
-                            event.text == result;
-    QVERIFY(toldWhileFocused);
+    QCOMPARE(push->accessibleDescription(), hint);
+    QStringList notices;
+    for (const Told& event : std::as_const(told)) {
+        if (event.type != QAccessible::ObjectShow || !event.object)
+            continue;
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(event.object);
+        if (shown && shown->role() == QAccessible::Notification)
+            notices << shown->text(QAccessible::Name);
+    }
+    QCOMPARE(notices, QStringList{result});
     // What the password was is never told.
     for (const Told& event : std::as_const(told))
         QVERIFY2(!event.text.contains(kPassword), qPrintable(event.text));
-
-    QVERIFY(pressKey(Qt::Key_Tab));
-    QCOMPARE(push->accessibleDescription(), hint);
 }
 
 // Showing a panel puts the focus on its first control, and the disclaimer's is read with the

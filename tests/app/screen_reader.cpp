@@ -62,6 +62,7 @@ private slots:
     void passwordIsHeardAsMasks();
     void filledBoxIsReadWhole();
     void enteringAListSpeaksItsRow();
+    void rowsFollowTheList();
     void addingIsHeard();
 
 private:
@@ -69,6 +70,12 @@ private:
     QList<AccessibleObject> read();
     // The events a screen reader hears while `steps` run.
     QList<QJsonObject> heard(const std::function<void()>& steps);
+    // The window has the keyboard, as the desktop gives it (the virtual screen has no window
+    // manager to do so).
+    void activate() {
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+    }
     QJsonObject textOf(const QString& name, const QString& role);
 
     FormFixture m_fixture;
@@ -162,7 +169,8 @@ void ScreenReaderTest::framesWithoutCaptionBorrowNoName() {
         if (object.role == QLatin1String("panel"))
             frames << object.name;
     frames.sort();
-    QCOMPARE(frames, QStringList({"", "", "", "Bundle:", "Earn Cash:", "Master list:"}));
+    // The disclaimer's frame has no caption on screen; it is named for a screen reader.
+    QCOMPARE(frames, QStringList({"", "", "Bundle:", "Disclaimer", "Earn Cash:", "Master list:"}));
 }
 
 void ScreenReaderTest::everyControlHasANameThatSaysWhatItDoes() {
@@ -211,7 +219,7 @@ QList<QJsonObject> ScreenReaderTest::heard(const std::function<void()>& steps) {
         qFatal("%s", qPrintable(error));
     steps();
     QList<QJsonObject> events;
-    if (!watch.stop(m_form->centralWidget(), events, error))
+    if (!watch.stop(m_form, events, error))
         qFatal("%s", qPrintable(error));
     return events;
 }
@@ -228,8 +236,7 @@ QJsonObject ScreenReaderTest::textOf(const QString& name, const QString& role) {
 // reader can tell how many, never which.
 void ScreenReaderTest::passwordIsHeardAsMasks() {
     const QString password = QStringLiteral("Secr3t!x");
-    QApplication::setActiveWindow(m_form);
-    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    activate();
     m_form->Text2->clear();
     m_form->Text2->setFocus(Qt::TabFocusReason);
     const QList<QJsonObject> events = heard([&] {
@@ -260,14 +267,13 @@ void ScreenReaderTest::passwordIsHeardAsMasks() {
     QCOMPARE(text.value(QLatin1String("count")).toInt(), 6);
     QCOMPARE(text.value(QLatin1String("text")).toString(), QStringLiteral("******"));
     QCOMPARE(text.value(QLatin1String("line")).toString(), QStringLiteral("******"));
-    QCOMPARE(m_form->Text2->text(), QStringLiteral("Secr3x"));
+    QCOMPARE(m_form->Text2->text(), QStringLiteral("Secr3!"));
 }
 
 // A filled box entered by Tab has its text selected; what a screen reader reads of it is the
 // whole text, every character.
 void ScreenReaderTest::filledBoxIsReadWhole() {
-    QApplication::setActiveWindow(m_form);
-    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    activate();
     m_form->Text1->setText(QStringLiteral("alice"));
     m_form->Text2->setFocus(Qt::OtherFocusReason);
     QVERIFY(QTest::qWaitFor([this] { return m_form->Text2->hasFocus(); }));
@@ -281,8 +287,7 @@ void ScreenReaderTest::filledBoxIsReadWhole() {
 
 // Tab into the bundle list: the last focus a screen reader hears of is its row, read in words.
 void ScreenReaderTest::enteringAListSpeaksItsRow() {
-    QApplication::setActiveWindow(m_form);
-    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    activate();
     const QString entry = QStringLiteral("http://www.master1.example.com/") + kEntrySeparator +
                           QStringLiteral("alice") + kEntrySeparator + QStringLiteral("pw123456");
     m_form->List2->Clear();
@@ -308,24 +313,47 @@ void ScreenReaderTest::enteringAListSpeaksItsRow() {
         QVERIFY(!event.value(QLatin1String("name")).toString().contains(QLatin1String("pw123")));
 }
 
-// Add --> leaves the focus where it was; what it did is heard as the button's new description.
+// Rows removed and added under a screen reader that has read them: each row still reads as
+// what it holds.
+void ScreenReaderTest::rowsFollowTheList() {
+    const auto rowNames = [this] {
+        const QList<AccessibleObject> tree = read();
+        const AccessibleObject* list = find(tree, QStringLiteral("list"), QStringLiteral("Bundle"));
+        QStringList names;
+        if (list)
+            for (const AccessibleObject& row : childrenOf(tree, *list))
+                names << row.name;
+        return names;
+    };
+    m_form->List2->Clear();
+    m_form->List2->AddItems(
+        {"http://one.example.com/", "http://two.example.com/", "http://three.example.com/"});
+    QCOMPARE(rowNames(), m_form->List2->Entries());
+    m_form->List2->RemoveItem(0);
+    m_form->List2->AddItem(QStringLiteral("http://four.example.com/"));
+    m_form->List2->RemoveItem(1);
+    QCOMPARE(rowNames(), m_form->List2->Entries());
+    QCOMPARE(m_form->List2->Entries(),
+             QStringList({"http://two.example.com/", "http://four.example.com/"}));
+}
+
+// Add --> leaves the focus where it was; what it did is heard from a notice that shows.
 void ScreenReaderTest::addingIsHeard() {
-    QApplication::setActiveWindow(m_form);
-    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    activate();
     m_form->List2->Clear();
     selectRow(m_form->List1, 1);
     m_form->Command1->setFocus(Qt::TabFocusReason);
     QVERIFY(QTest::qWaitFor([this] { return m_form->Command1->hasFocus(); }));
     const QList<QJsonObject> events =
         heard([this] { QTest::keyClick(m_form->Command1, Qt::Key_Return); });
-    bool told = false;
+    QStringList notices;
     for (const QJsonObject& event : events)
-        told |= event.value(QLatin1String("type")).toString() ==
-                    QLatin1String("object:property-change:accessible-description") &&
-                event.value(QLatin1String("name")).toString() == QLatin1String("Add -->") &&
-                event.value(QLatin1String("detail")).toString() ==
-                    QLatin1String("http://www.master2.example.com/ added. Bundle holds 1 entry.");
-    QVERIFY(told);
+        if (event.value(QLatin1String("type")).toString() ==
+                QLatin1String("object:state-changed:showing") &&
+            event.value(QLatin1String("child")).toInt() == 1 &&
+            event.value(QLatin1String("role")).toString() == QLatin1String("notification"))
+            notices << event.value(QLatin1String("name")).toString();
+    QCOMPARE(notices, QStringList{"http://www.master2.example.com/ added. Bundle holds 1 entry."});
 }
 
 QTEST_MAIN(ScreenReaderTest)

@@ -122,17 +122,18 @@ bool AtSpiWatch::start(QWidget* anyWidget, QString& error) {
     QObject::connect(&m_driver, &QProcess::finished, &loop, &QEventLoop::quit);
     // Qt's bridge sends an event only once it has learnt that someone listens for it, so the
     // start mark is sent again until the watcher hears it.
+    // The watcher reads the mark from the widget, so it stays until the watcher has seen it.
     const QString description = anyWidget->accessibleDescription();
     QTimer mark;
     QObject::connect(&mark, &QTimer::timeout, &loop, [&] {
         anyWidget->setAccessibleDescription(QStringLiteral("quellmark: start of watch"));
-        anyWidget->setAccessibleDescription(description);
     });
     mark.start(100);
     QTimer::singleShot(kDriverTimeoutMs, &loop, &QEventLoop::quit);
     m_driver.start();
     loop.exec();
     mark.stop();
+    anyWidget->setAccessibleDescription(description);
     if (!m_driver.canReadLine() || m_driver.readLine().trimmed() != "ready") {
         error = QStringLiteral("the AT-SPI watcher did not start: ") +
                 QString::fromUtf8(m_driver.readAllStandardError()).trimmed();
@@ -145,12 +146,12 @@ bool AtSpiWatch::stop(QWidget* anyWidget, QList<QJsonObject>& events, QString& e
     // Sent after everything watched, so it arrives after it too.
     const QString description = anyWidget->accessibleDescription();
     anyWidget->setAccessibleDescription(QStringLiteral("quellmark: end of watch"));
-    anyWidget->setAccessibleDescription(description);
     QEventLoop loop;
     QObject::connect(&m_driver, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(kDriverTimeoutMs, &loop, &QEventLoop::quit);
     if (m_driver.state() != QProcess::NotRunning)
         loop.exec();
+    anyWidget->setAccessibleDescription(description);
     if (m_driver.state() != QProcess::NotRunning || m_driver.exitCode() != 0) {
         error = QStringLiteral("the AT-SPI watcher failed: ") +
                 QString::fromUtf8(m_driver.readAllStandardError()).trimmed();

@@ -43,14 +43,17 @@ bool pressOverAtSpi(const QString& name, const QString& role, QString& error);
 bool readTextOverAtSpi(const QString& name, const QString& role, QJsonObject& answer,
                        QString& error);
 
-// The events a screen reader hears from this program (text changes, focus changes, changes of
-// description) between start() and stop(), in order: "type", "role", "name", "detail", "child".
+// The events a screen reader hears from this program (text changes, focus changes, objects
+// shown, changes of description) between start() and stop(), in order: "type", "role", "name",
+// "detail", "child".
 class AtSpiWatch final {
 public:
     ~AtSpiWatch();
     // Returns once the watcher hears this program; `anyWidget` of it carries the start mark.
     bool start(QWidget* anyWidget, QString& error);
-    // `anyWidget` of this program carries the end mark to the watcher.
+    // `anyWidget` of this program carries the end mark to the watcher: another one than the
+    // start mark's, whose description nothing else changes meanwhile (the watcher reads the
+    // mark from the widget, later than the event that told of it).
     bool stop(QWidget* anyWidget, QList<QJsonObject>& events, QString& error);
 
 private:

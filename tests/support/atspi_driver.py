@@ -14,12 +14,13 @@
       one JSON object: {"count": N, "text": "...", "caret": N, "selection": [start, end],
       "line": "..."} (the line at the caret, as a screen reader asks for it).
   atspi_driver.py watch PID
-      Listens to the program's text changes, focus changes and changes of description, and
+      Listens to the program's text changes, focus changes, objects shown and changes of
+      description, and
       prints "ready" when it hears an object of the program take the description START_OF_WATCH
       (the program learns only after a while that someone listens, so it sends that one until
-      it is heard); then, once an object of the program takes the description END_OF_WATCH (the
-      bus keeps one program's events in order, so every earlier one has arrived), one JSON
-      object a line for each event before it:
+      it is heard, and keeps it until then); then, once an object of the program takes the
+      description END_OF_WATCH (the bus keeps one program's events in order, so every earlier
+      one has arrived), one JSON object a line for each event before it:
       {"type": "object:text-changed:insert", "role": "...", "name": "...", "detail": "...",
        "child": N}.
 
@@ -30,10 +31,13 @@ program never appeared on the bus.
 import json
 import sys
 import time
+import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
+# The boundary call is deprecated, but it is the one screen readers make.
+warnings.simplefilter("ignore", DeprecationWarning)
 from gi.repository import Atspi, GLib  # noqa: E402
 
 START_OF_WATCH = "quellmark: start of watch"
@@ -102,17 +106,20 @@ def find_showing(app, name, role):
 
 
 def text_of(accessible):
-    text = accessible.get_text_iface()
-    if text is None:
+    if "Text" not in accessible.get_interfaces():
         return None
-    count = text.get_character_count()
-    caret = text.get_caret_offset()
+    text = Atspi.Text
+    count = text.get_character_count(accessible)
+    caret = text.get_caret_offset(accessible)
     selection = [0, 0]
-    if text.get_n_selections() > 0:
-        found = text.get_selection(0)
+    if text.get_n_selections(accessible) > 0:
+        found = text.get_selection(accessible, 0)
         selection = [found.start_offset, found.end_offset]
-    line = text.get_string_at_offset(max(0, min(caret, count - 1)), Atspi.TextGranularity.LINE)
-    return {"count": count, "text": text.get_text(0, count), "caret": caret,
+    # As Orca asks for the line at the caret: by the older boundary call, at the last character
+    # when the caret stands after it.
+    line = text.get_text_at_offset(accessible, max(0, min(caret, count - 1)),
+                                   Atspi.TextBoundaryType.LINE_START)
+    return {"count": count, "text": text.get_text(accessible, 0, count), "caret": caret,
             "selection": selection, "line": line.content or ""}
 
 
@@ -127,6 +134,10 @@ def watch(app):
             if source is None or source.get_process_id() != pid:
                 return
             detail = event.any_data if isinstance(event.any_data, str) else ""
+            if event.type == "object:property-change:accessible-description":
+                # Qt sends the object, not the new description, so it is asked for; the program
+                # keeps a mark until the watcher has seen it.
+                detail = source.get_description() or ""
             if detail == START_OF_WATCH:
                 if not started:
                     started.append(True)
@@ -145,7 +156,7 @@ def watch(app):
 
     listener = Atspi.EventListener.new(on_event)
     for kind in ("object:text-changed", "object:property-change:accessible-description",
-                 "object:state-changed:focused", "focus:"):
+                 "object:state-changed:focused", "object:state-changed:showing", "focus:"):
         listener.register(kind)
 
     Atspi.event_main()

@@ -1,47 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/controls/Descriptions.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QString>
-#include <QVariant>
 #include <QWidget>
 
 namespace quellmark {
 namespace {
 
-constexpr char kHint[] = "quellmark_hint";
+constexpr char kNoticeName[] = "quellmark_notice";
 
-class HintBack final : public QObject {
+// Nothing on screen: no size worth drawing, no background, no mouse, no focus.
+class Notice final : public QWidget {
 public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
-            auto* control = static_cast<QWidget*>(watched);
-            control->setAccessibleDescription(control->property(kHint).toString());
-            control->removeEventFilter(this);
-        }
-        return false;
+    explicit Notice(QWidget* window)
+        : QWidget(window) {
+        setObjectName(QLatin1String(kNoticeName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 1, 1);
     }
 };
 
-HintBack* hintBack() {
-    static HintBack* one = new HintBack(QCoreApplication::instance());
-    return one;
+QAccessibleInterface* noticeInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String(kNoticeName))
+        if (auto* notice = qobject_cast<QWidget*>(object))
+            return new QAccessibleWidget(notice, QAccessible::Notification);
+    return nullptr;
 }
 
 } // namespace
 
 void describeWith(QWidget* control, const QString& hint) {
-    control->setProperty(kHint, hint);
     control->setAccessibleDescription(hint);
 }
 
-void tellResult(QWidget* control, const QString& result) {
-    control->setAccessibleDescription(result);
-    // Installed once however many results come: a second install only moves it to the front.
-    control->installEventFilter(hintBack());
+void announce(QWidget* window, const QString& message) {
+    auto* notice =
+        window->findChild<QWidget*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly);
+    if (!notice) {
+        static bool factoryInstalled = false;
+        if (!factoryInstalled) {
+            QAccessible::installFactory(&noticeInterface);
+            factoryInstalled = true;
+        }
+        notice = new Notice(window);
+    }
+    notice->hide();
+    notice->setAccessibleName(message);
+    notice->show();
 }
 
 } // namespace quellmark

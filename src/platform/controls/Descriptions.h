@@ -10,9 +10,10 @@ namespace quellmark {
 // hint with the control.
 void describeWith(QWidget* control, const QString& hint);
 
-// Tells a screen reader the outcome of what `control` just did: it becomes the control's
-// description, which a screen reader speaks at once when the control has the focus, and the
-// hint comes back once the focus leaves.
-void tellResult(QWidget* control, const QString& result);
+// Tells a screen reader what just happened where nothing else tells it (the focus stays where it
+// was, and no box opens): a notice of the window's own, drawn nowhere, shows with `message` as
+// its name, and a screen reader speaks a notice as it shows. (Qt 6.4 tells a changed name or
+// description without the new text, so a screen reader cannot speak those.)
+void announce(QWidget* window, const QString& message);
 
 } // namespace quellmark

@@ -265,6 +265,12 @@ QLineEdit* hidingBox(QAccessibleEvent* event) {
 }
 
 void maskingHandler(QAccessibleEvent* event) {
+    // Qt has already applied a list's change to its cache of rows before it called this
+    // handler, and would apply it once more, mixing up its rows, if the event went through
+    // updateAccessibility() again. The AT-SPI bridge (Qt 6.4) does nothing with it; a screen
+    // reader asks for the rows afresh.
+    if (event->type() == QAccessible::TableModelChanged && !nextHandler)
+        return;
     QLineEdit* box = hidingBox(event);
     if (!box) {
         deliver(event);
