@@ -2,6 +2,7 @@
 #include "platform/controls/Panels.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 #include <algorithm>
 
@@ -22,6 +23,15 @@ Panels::Panels(QWidget* client, std::vector<QWidget*> panels, QObject* parent)
         if (now && m_client->isAncestorOf(now))
             m_lastFocus = now;
     });
+    // A panel shown or hidden some other way still covers exactly while it shows.
+    for (QWidget* panel : m_panels)
+        panel->installEventFilter(this);
+}
+
+bool Panels::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        cover();
+    return QObject::eventFilter(watched, event);
 }
 
 void Panels::show(QWidget* panel) {

@@ -26,6 +26,9 @@ public:
     // Whether the keyboard passes over `control` because a shown panel covers it.
     bool covered(const QWidget* control) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // The controls beneath the shown panels take no focus; all others get theirs back.
     void cover();
