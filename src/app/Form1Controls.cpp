@@ -358,6 +358,8 @@ void Form1::createControls() {
     // panel's one button, which takes the focus when the panel shows, reads it out.
     Frame3->setAccessibleName(QStringLiteral("Disclaimer"));
     describeWith(Command29, Text3->toPlainText().trimmed());
+    // What Add -->, Delete entry and Clear did is told by the window's notice.
+    makeNotice(this);
 }
 
 void Form1::applyColours() {

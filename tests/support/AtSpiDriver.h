@@ -39,7 +39,8 @@ bool readAccessibilityTree(QList<AccessibleObject>& tree, QString& error);
 bool pressOverAtSpi(const QString& name, const QString& role, QString& error);
 
 // What the first showing object with that name and role answers for its text: "count", "text",
-// "caret", "selection" ([start, end]) and "line" (the line at the caret).
+// "caret", "selection" ([start, end]), "line" (the line at the caret) and "run" ([start, end] of
+// the attribute run at the start).
 bool readTextOverAtSpi(const QString& name, const QString& role, QJsonObject& answer,
                        QString& error);
 

@@ -12,7 +12,8 @@
   atspi_driver.py text PID NAME [ROLE]
       Prints what the first showing object with that name (and role) answers for its text, as
       one JSON object: {"count": N, "text": "...", "caret": N, "selection": [start, end],
-      "line": "..."} (the line at the caret, as a screen reader asks for it).
+      "line": "...", "run": [start, end]} (the line at the caret and the run of attributes at
+      the start, as a screen reader asks for them).
   atspi_driver.py watch PID
       Listens to the program's text changes, focus changes, objects shown and changes of
       description, and
@@ -119,8 +120,10 @@ def text_of(accessible):
     # when the caret stands after it.
     line = text.get_text_at_offset(accessible, max(0, min(caret, count - 1)),
                                    Atspi.TextBoundaryType.LINE_START)
+    run = text.get_attribute_run(accessible, 0, False)
     return {"count": count, "text": text.get_text(accessible, 0, count), "caret": caret,
-            "selection": selection, "line": line.content or ""}
+            "selection": selection, "line": line.content or "",
+            "run": [run.start_offset, run.end_offset]}
 
 
 def watch(app):
@@ -155,8 +158,11 @@ def watch(app):
             pass
 
     listener = Atspi.EventListener.new(on_event)
-    for kind in ("object:text-changed", "object:property-change:accessible-description",
-                 "object:state-changed:focused", "object:state-changed:showing", "focus:"):
+    # The program learns of each kind in the order they are registered: the marks' kind comes
+    # last, so once a mark is heard every other kind is sent too.
+    for kind in ("object:text-changed", "object:state-changed:focused",
+                 "object:state-changed:showing", "focus:",
+                 "object:property-change:accessible-description"):
         listener.register(kind)
 
     Atspi.event_main()

@@ -37,17 +37,23 @@ void describeWith(QWidget* control, const QString& hint) {
     control->setAccessibleDescription(hint);
 }
 
+void makeNotice(QWidget* window) {
+    if (window->findChild<QWidget*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly))
+        return;
+    static bool factoryInstalled = false;
+    if (!factoryInstalled) {
+        QAccessible::installFactory(&noticeInterface);
+        factoryInstalled = true;
+    }
+    auto* notice = new Notice(window);
+    notice->setAccessibleName(QStringLiteral("Notice"));
+    notice->hide();
+}
+
 void announce(QWidget* window, const QString& message) {
+    makeNotice(window);
     auto* notice =
         window->findChild<QWidget*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly);
-    if (!notice) {
-        static bool factoryInstalled = false;
-        if (!factoryInstalled) {
-            QAccessible::installFactory(&noticeInterface);
-            factoryInstalled = true;
-        }
-        notice = new Notice(window);
-    }
     notice->hide();
     notice->setAccessibleName(message);
     notice->show();

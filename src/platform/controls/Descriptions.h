@@ -14,6 +14,9 @@ void describeWith(QWidget* control, const QString& hint);
 // was, and no box opens): a notice of the window's own, drawn nowhere, shows with `message` as
 // its name, and a screen reader speaks a notice as it shows. (Qt 6.4 tells a changed name or
 // description without the new text, so a screen reader cannot speak those.)
+// The window's notice is made with the window, so that assistive technology knows it before its
+// first message.
+void makeNotice(QWidget* window);
 void announce(QWidget* window, const QString& message);
 
 } // namespace quellmark
