@@ -3,7 +3,13 @@
 # stay as docs/ARCHITECTURE.md draws them: platform at the ground; workspace and keys on it;
 # bundle on keys; launch on workspace; app on top. main.cpp may use them all.
 #
-#   cmake -DSOURCE_DIR=<folder holding the layer folders> -P CheckLayers.cmake
+# The tests' folders are held the same way, each at the layer it is named after: a test in
+# tests/workspace may include workspace and platform headers and the test support of their height
+# (tests/support: the window fixtures are at app's height, the bundle fixtures at bundle's, the
+# rest on the ground), so that it builds and links without the window. A probe (*_probe.cpp) is
+# the window itself, run by a test in a process of its own, and is at app's height wherever it is.
+#
+#   cmake -DSOURCE_DIR=<folder holding the layer folders> [-DTESTS=ON] -P CheckLayers.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -14,6 +20,10 @@ set(allowed_bundle    platform keys bundle)
 set(allowed_launch    platform workspace launch)
 set(allowed_app       platform workspace keys bundle launch app)
 set(layers platform workspace keys bundle launch app)
+# As tests/support/CMakeLists.txt builds them; a support header not named here is on the ground.
+set(support_of_bundle BundleFixtures.h)
+set(support_of_app AtSpiDriver.h Contrast.h DarkPalette.h DesktopFormFixture.h FormFixture.h
+    LookedWindow.h MenuInput.h WorkspaceControls.h)
 
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
     message(FATAL_ERROR "no source folder ${SOURCE_DIR}")
@@ -25,12 +35,26 @@ foreach(layer IN LISTS layers)
     file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.cpp" "${SOURCE_DIR}/${layer}/*.h")
     foreach(source IN LISTS sources)
         math(EXPR checked "${checked} + 1")
+        set(height ${layer})
+        if(TESTS AND source MATCHES "_probe\\.cpp$")
+            set(height app)
+        endif()
         file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
         foreach(line IN LISTS includes)
             string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*" "\\1" target "${line}")
-            if(target IN_LIST layers AND NOT target IN_LIST allowed_${layer})
+            if(TESTS AND target STREQUAL "support")
+                string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"support/([^\"]+)\".*" "\\1"
+                       header "${line}")
+                set(target platform)
+                foreach(above bundle app)
+                    if(header IN_LIST support_of_${above})
+                        set(target ${above})
+                    endif()
+                endforeach()
+            endif()
+            if(target IN_LIST layers AND NOT target IN_LIST allowed_${height})
                 file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
-                string(APPEND violations "\n  ${name}: ${line} (${layer} may use: ${allowed_${layer}})")
+                string(APPEND violations "\n  ${name}: ${line} (${height} may use: ${allowed_${height}})")
             endif()
         endforeach()
     endforeach()

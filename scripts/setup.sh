@@ -19,14 +19,12 @@ build_packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
 test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libclang-rt-14-dev
                desktop-file-utils appstream x11-utils util-linux dbus dbus-x11 gnome-keyring
                man-db libgcr-3-dev
-               # The accessibility bus and its client library: the keyring tests press the
-               # window's buttons as a screen reader does while it waits for the keyring.
-               at-spi2-core libatspi2.0-dev
                # GNOME's compositor, headless, for the clipboard under Wayland: the program runs
                # natively on it and wl-paste reads what it offers.
                mutter qt6-wayland wl-clipboard
                # The accessibility bus and its registry, and the AT-SPI client library for the
-               # system's Python, to read the window as a screen reader does.
+               # system's Python, to read the window as a screen reader does and, in the keyring
+               # tests, to press its buttons while it waits for the keyring.
                at-spi2-core gir1.2-atspi-2.0 python3-gi
                # The desktop's own screen reader, its speech (played into libao's silent
                # driver), a window manager to give the window focus, and key presses from

@@ -34,8 +34,8 @@
 //                  while the window still waits
 //   quit-signal-in-box  the probe sends itself SIGTERM while a box of the desktop's ("Cannot
 //                  show the help page...") is up, instead of accepting it
-//   press-all      while the next prompt is shown, $QUELLMARK_ACCESSIBLE_ACTIONS works every
-//                  control of the window but the notice's Cancel over the accessibility bus;
+//   press-all      while the next prompt is shown, the AT-SPI driver $QUELLMARK_ACCESSIBLE_ACTIONS
+//                  works every control of the window but the notice's Cancel over the bus;
 //                  prints "pressed: <what>" for each, then the prompt is left to the next answer
 //                  (needs a platform with an accessibility bridge: QT_QPA_PLATFORM=xcb)
 //
@@ -316,7 +316,8 @@ int main(int argc, char** argv) {
                     prompter.stop();
                     QProcess presser;
                     presser.start(qEnvironmentVariable("QUELLMARK_ACCESSIBLE_ACTIONS"),
-                                  {QGuiApplication::applicationDisplayName(),
+                                  {QStringLiteral("work-all"),
+                                   QString::number(QCoreApplication::applicationPid()),
                                    form.keyringWaitCancel->text()});
                     // The window answers the bus while the presser works it.
                     if (!QTest::qWaitFor([&] { return presser.state() == QProcess::NotRunning; },

@@ -59,10 +59,6 @@ esac
 if [ -n "$prompter" ]; then
     "$QUELLMARK_SCRIPTED_PROMPTER" </dev/null &
 fi
-if [ -n "$a11y" ]; then
-    "${QUELLMARK_ATSPI_BUS_LAUNCHER:-/usr/libexec/at-spi-bus-launcher}" --launch-immediately \
-        </dev/null >/dev/null 2>&1 &
-fi
 
 owner_pid() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -97,7 +93,9 @@ fi
 
 a11y_pid=
 if [ -n "$a11y" ]; then
-    a11y_pid=$(wait_for_owner org.a11y.Bus)
+    . "$(dirname "$0")/../support/accessibility_bus.sh"
+    start_accessibility_bus
+    a11y_pid=$accessibility_bus_pid
 fi
 
 status=0

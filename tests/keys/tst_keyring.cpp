@@ -805,9 +805,9 @@ void Keyring::assistiveTechnologyChangesNothingDuringAWait() {
     QFETCH(QString, action);
     if (!kScriptedPrompter || !kAccessibleActions) {
         if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("the scripted prompter or the accessibility client was not built: gcr's or "
-                  "libatspi's development files are missing");
-        QSKIP("the scripted prompter or the accessibility client was not built");
+            QFAIL("the scripted prompter was not built or the accessibility client cannot run: "
+                  "gcr's development files or the AT-SPI bindings for Python are missing");
+        QSKIP("the scripted prompter was not built or the accessibility client cannot run");
     }
     for (const char* tool : {"xvfb-run", "xauth"}) {
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())

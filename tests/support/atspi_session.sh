@@ -38,17 +38,10 @@ if [[ ${1:-} != --inside ]]; then
 fi
 shift
 
-# Asking the session bus for the accessibility bus's address starts at-spi-bus-launcher, which
-# starts that bus and its registry; the bus ends them with the session.
-tries=0
-until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-    org.a11y.Bus.GetAddress >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    if ((tries >= 100)); then
-        echo "atspi_session: the accessibility bus did not come up" >&2
-        exit 3
-    fi
-    sleep 0.1
-done
-
-"$@"
+# The launcher and its bus end with the command, before the session does.
+. "$(dirname "$0")/accessibility_bus.sh"
+start_accessibility_bus
+status=0
+"$@" || status=$?
+kill "$accessibility_bus_pid" 2>/dev/null || true
+exit $status
