@@ -43,6 +43,17 @@ constexpr const char* kAccessibleActions = QUELLMARK_ACCESSIBLE_ACTIONS;
 constexpr const char* kAccessibleActions = nullptr;
 #endif
 
+// Cases that answer a prompt need the scripted prompter, which needs gcr's development files: a
+// machine without them skips those cases, and CI, which installs them, fails instead.
+#define REQUIRE_SCRIPTED_PROMPTER()                                                                \
+    do {                                                                                           \
+        if (!kScriptedPrompter) {                                                                  \
+            if (qEnvironmentVariableIsSet("CI"))                                                   \
+                QFAIL("the scripted prompter was not built: gcr's development files are missing"); \
+            QSKIP("the scripted prompter was not built: gcr's development files are missing");     \
+        }                                                                                          \
+    } while (false)
+
 const QString kPassword = QStringLiteral("correct horse battery");
 const QString kLabel = QStringLiteral("Quellmark bundle key");
 const QStringList kEntries{QStringLiteral("A"), QStringLiteral("B\u00ACu\u00ACp"),
@@ -594,11 +605,7 @@ void Keyring::lockedKeyringIsUnlockedByTheDesktop() {
     QFETCH(QStringList, firstActions);
     QFETCH(QString, action);
     QFETCH(Answer, answer);
-    if (!kScriptedPrompter) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("the scripted prompter was not built: gcr's development files are missing");
-        QSKIP("the scripted prompter was not built: gcr's development files are missing");
-    }
+    REQUIRE_SCRIPTED_PROMPTER();
     KeyringUser user;
     const QString old = user.bundle(QStringLiteral("old.bundle"));
     const QString fresh = user.bundle(QStringLiteral("new.bundle"));
@@ -685,11 +692,7 @@ void Keyring::withdrawingLeavesThePromptToTheUser_data() {
 // save waits on rather than asking again, or after a quit, the daemon's next.
 void Keyring::withdrawingLeavesThePromptToTheUser() {
     QFETCH(QString, withdraw);
-    if (!kScriptedPrompter) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("the scripted prompter was not built: gcr's development files are missing");
-        QSKIP("the scripted prompter was not built: gcr's development files are missing");
-    }
+    REQUIRE_SCRIPTED_PROMPTER();
     KeyringUser user;
     const QString old = user.bundle(QStringLiteral("old.bundle"));
     const QString withdrawn = user.bundle(QStringLiteral("withdrawn.bundle"));
@@ -730,11 +733,7 @@ void Keyring::withdrawingLeavesThePromptToTheUser() {
 // answered, the save is written and says so in a box of its own, and only then comes the
 // desktop's box, as a request of its own. A quit signal while it is up ends the program.
 void Keyring::desktopMessageDuringAWaitComesAfterIt() {
-    if (!kScriptedPrompter) {
-        if (qEnvironmentVariableIsSet("CI"))
-            QFAIL("the scripted prompter was not built: gcr's development files are missing");
-        QSKIP("the scripted prompter was not built: gcr's development files are missing");
-    }
+    REQUIRE_SCRIPTED_PROMPTER();
     KeyringUser user;
     const QString old = user.bundle(QStringLiteral("old.bundle"));
     const QString fresh = user.bundle(QStringLiteral("new.bundle"));
