@@ -7,11 +7,15 @@
 #include "launch/PasswordClipboard.h"
 #include "launch/ReferralLookup.h"
 #include "launch/SiteLauncher.h"
+#include "platform/controls/Descriptions.h"
+#include "platform/controls/EnterPresses.h"
+#include "platform/controls/Panels.h"
 #include "platform/files/UserDataFolder.h"
 #include "platform/services/MessageService.h"
 #include "platform/services/ShellService.h"
 #include "workspace/BundleAssembly.h"
 #include "workspace/DetailsEditor.h"
+#include "workspace/SiteEntry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +57,7 @@ Form1::Form1(QString programFolder, Services services, QWidget* parent)
     createMenus();
     createWaitNotice();
     setTabOrder();
+    m_panels = new Panels(centralWidget(), {Frame3, Frame1}, this);
     m_exchange = Workspace{List1, List2, Text1, Text2, [this](const QString& address) {
                                return AddReferer(address);
                            }};
@@ -263,6 +268,7 @@ void Form1::createWaitNotice() {
     keyringWaitText->setObjectName(QStringLiteral("keyringWaitText"));
     keyringWaitCancel = new QPushButton(QStringLiteral("Cancel"), keyringWait);
     keyringWaitCancel->setObjectName(QStringLiteral("keyringWaitCancel"));
+    pressOnEnter(keyringWaitCancel);
     auto* layout = new QHBoxLayout(keyringWait);
     layout->addWidget(keyringWaitText);
     layout->addWidget(keyringWaitCancel);
@@ -324,41 +330,81 @@ void Form1::mnuLoadHelp_Click() {
 }
 
 void Form1::mnuDisclaimer_Click() {
-    Frame3->setVisible(true);
+    m_panels->show(Frame3);
 }
 
 void Form1::Command29_Click() {
-    Frame3->setVisible(false);
+    m_panels->hide(Frame3);
 }
 
 void Form1::Command10_Click() {
-    Frame1->setVisible(true);
+    m_panels->show(Frame1);
 }
 
 void Form1::Command11_Click() {
-    Frame1->setVisible(false);
+    m_panels->hide(Frame1);
 }
 
 // ---- Bundle assembly, pruning and login details ---------------------------------------------
 
+namespace {
+
+QString entryCount(int count) {
+    if (count == 0)
+        return QStringLiteral("no entries");
+    return count == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(count);
+}
+
+QString holds(const ListBox& list) {
+    return QStringLiteral("%1 holds %2.").arg(list.accessibleName(), entryCount(list.ListCount()));
+}
+
+} // namespace
+
+void Form1::addToBundleHeard(const Workspace& workspace) {
+    const int before = workspace.bundle->ListCount();
+    addToBundle(workspace, m_messages);
+    const int after = workspace.bundle->ListCount();
+    if (after > before)
+        announce(this, QStringLiteral("%1 added. %2")
+                           .arg(spokenForReaders(workspace.bundle->List(after - 1)),
+                                holds(*workspace.bundle)));
+}
+
+void Form1::deleteEntryHeard(const Workspace& workspace) {
+    const int before = workspace.bundle->ListCount();
+    const QString selected = workspace.bundle->Text();
+    deleteSelectedEntry(*workspace.bundle, m_messages);
+    if (workspace.bundle->ListCount() < before)
+        announce(this, QStringLiteral("%1 deleted. %2")
+                           .arg(spokenForReaders(selected), holds(*workspace.bundle)));
+}
+
+void Form1::clearHeard(const Workspace& workspace) {
+    const int before = workspace.bundle->ListCount();
+    clearList(*workspace.bundle);
+    if (before > 0)
+        announce(this, QStringLiteral("%1 cleared.").arg(workspace.bundle->accessibleName()));
+}
+
 void Form1::Command1_Click() {
-    addToBundle(m_exchange, m_messages);
+    addToBundleHeard(m_exchange);
 }
 
 void Form1::Command9_Click() {
-    deleteSelectedEntry(*m_exchange.bundle, m_messages);
+    deleteEntryHeard(m_exchange);
 }
 
 void Form1::Command15_Click() {
-    deleteSelectedEntry(*m_cash.bundle, m_messages);
+    deleteEntryHeard(m_cash);
 }
 
 void Form1::Command6_Click() {
-    clearList(*m_exchange.bundle);
+    clearHeard(m_exchange);
 }
 
 void Form1::Command18_Click() {
-    clearList(*m_cash.bundle);
+    clearHeard(m_cash);
 }
 
 void Form1::Command3_Click() {

@@ -28,6 +28,7 @@ class QPushButton;
 namespace quellmark {
 
 class PasswordClipboard;
+class Panels;
 
 // The program's one window. Controls and handlers are named after the control and its event
 // (Command9_Click, List2_DblClick), so that each handler reads as the behaviour it implements.
@@ -167,6 +168,12 @@ private:
     void DisableCloseButton(QWidget& window);
     void createWaitNotice();
 
+    // The bundle handlers of both workspaces, each telling a screen reader what became of the
+    // list.
+    void addToBundleHeard(const Workspace& workspace);
+    void deleteEntryHeard(const Workspace& workspace);
+    void clearHeard(const Workspace& workspace);
+
     // Every handler runs through here; see the class comment.
     void runHandler(void (Form1::*handler)());
     void endHandler();
@@ -198,6 +205,8 @@ private:
     Workspace m_exchange;
     Workspace m_cash;
     PasswordClipboard* m_passwordClipboard;
+    // The cash workspace and the disclaimer, over the other controls.
+    Panels* m_panels = nullptr;
     bool m_unloading = false;
     // Quit has begun: nothing else starts, and a second Quit finds it under way.
     bool m_quitting = false;

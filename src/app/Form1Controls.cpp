@@ -4,15 +4,20 @@
 #include "app/Form1.h"
 #include "app/Readability.h"
 #include "app/Twips.h"
+#include "platform/controls/Descriptions.h"
+#include "platform/controls/EnterPresses.h"
 #include "platform/controls/FaceButton.h"
 #include "platform/controls/Frame.h"
 #include "platform/controls/FrameAccessibility.h"
 #include "platform/controls/Label.h"
+#include "platform/controls/LineEditAccessibility.h"
 #include "workspace/SiteEntry.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,6 +102,7 @@ QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, QRec
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
     auto* push = place(new QPushButton(caption, parent), name, geometry);
     push->setAutoDefault(false);
+    pressOnEnter(push);
     return push;
 }
 
@@ -105,6 +111,7 @@ QPushButton* facedButton(QWidget* parent, const char* name, const QString& capti
                          QRect geometry) {
     auto* push = place(new FaceButton(caption, parent), name, geometry);
     push->setAutoDefault(false);
+    pressOnEnter(push);
     return push;
 }
 
@@ -162,6 +169,7 @@ void nameForReaders(QWidget* widget, QLabel* caption, const QString& name) {
 void Form1::createControls() {
     substituteClassicFonts();
     installFrameAccessibility();
+    installLineEditAccessibility();
     setFont(windowFont());
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -321,8 +329,10 @@ void Form1::createControls() {
         box->setEchoMode(QLineEdit::Password);
         box->setStyle(asterisks);
     }
-    for (ListBox* list : {List1, List2, List4})
+    for (ListBox* list : {List1, List2, List4}) {
         list->setDisplayFormatter(&maskedForDisplay);
+        list->setSpokenFormatter(&spokenForReaders);
+    }
 
     nameForReaders(List1, nullptr, QStringLiteral("Master list"));
     nameForReaders(List2, Label6, QStringLiteral("Bundle"));
@@ -336,6 +346,20 @@ void Form1::createControls() {
     Command8->setAccessibleName(QStringLiteral("Copy password"));
     Command13->setAccessibleName(QStringLiteral("Copy username"));
     Command14->setAccessibleName(QStringLiteral("Copy password"));
+
+    // The hints on screen are read with the controls they are about.
+    const std::pair<QWidget*, QLabel*> hints[] = {
+        {Command1, Label1}, {Command2, Label2}, {Frame7, Label3},     {List2, Label6},
+        {Command3, Label7}, {Command9, Label8}, {Command5, Label22},  {Command17, Label22},
+        {Frame1, Label9},   {List4, Label13},   {Command12, Label12}, {Command15, Label14}};
+    for (const auto& [control, hint] : hints)
+        describeWith(control, hint->text());
+    // The disclaimer's box cannot take the focus (it stays disabled, as the layout has it); the
+    // panel's one button, which takes the focus when the panel shows, reads it out.
+    Frame3->setAccessibleName(QStringLiteral("Disclaimer"));
+    describeWith(Command29, Text3->toPlainText().trimmed());
+    // What Add -->, Delete entry and Clear did is told by the window's notice.
+    makeNotice(this);
 }
 
 void Form1::applyColours() {
@@ -397,13 +421,17 @@ void Form1::createMenus() {
     for (QMenu* menu : {mnuHelp, mnuExit})
         menu->setAccessibleName(menu->title());
 
-    // Qt's menu bar answers Alt; F10 opens the first menu as it does in other desktop programs,
-    // since the menus have no access keys to open them by.
+    // F10 does what Alt does, as in other desktop programs, since the menus have no access keys
+    // to open them by: the bar takes the keyboard, the arrows move along it and into the menus,
+    // Enter chooses, Escape gives the focus back. Qt's bar enters that mode only from Alt, so the
+    // shortcut hands the window the Alt that the bar watches for: a lone Alt pressed and let go.
+    // (An Alt key event reads as holding Alt once the key is down: it is made without it.)
     auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
-        menuBar()->setActiveAction(mnuHelp->menuAction());
-        // Ready for Enter, as when the menu is opened from the bar with the arrow keys.
-        mnuHelp->setActiveAction(mnuLoadHelp);
+        QKeyEvent altDown(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &altDown);
+        QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &altUp);
     });
 }
 

@@ -44,4 +44,17 @@ QString maskedForDisplay(const QString& text) {
     return shown;
 }
 
+QString spokenForReaders(const QString& text) {
+    const SiteEntry entry = readSiteEntry(text);
+    if (!entry.hasDetails())
+        return entry.site;
+    QString spoken = entry.site;
+    spoken += entry.username->isEmpty() ? QStringLiteral(", no username")
+                                        : QStringLiteral(", username ") + *entry.username;
+    if (entry.password)
+        spoken += entry.password->isEmpty() ? QStringLiteral(", no password")
+                                            : QStringLiteral(", password set");
+    return spoken;
+}
+
 } // namespace quellmark

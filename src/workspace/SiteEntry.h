@@ -32,4 +32,8 @@ QString writeSiteEntry(const QString& entryOrSite, const QString& username,
 // What a list shows: the password piece as one '*' per character, everything else as it stands.
 QString maskedForDisplay(const QString& text);
 
+// What a screen reader says for a row: "http://site/, username alice, password set". It tells
+// whether a password is there, never what it is; a site alone is read as it stands.
+QString spokenForReaders(const QString& text);
+
 } // namespace quellmark

@@ -5,9 +5,12 @@
 #include "support/AtSpiDriver.h"
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
+#include "workspace/SiteEntry.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -56,10 +59,24 @@ private slots:
     void framesWithoutCaptionBorrowNoName();
     void everyControlHasANameThatSaysWhatItDoes();
     void aButtonIsPressedOverTheBus();
+    void passwordIsHeardAsMasks();
+    void filledBoxIsReadWhole();
+    void enteringAListSpeaksItsRow();
+    void rowsFollowTheList();
+    void addingIsHeard();
 
 private:
     // The tree as the screen reader has it now; fails the test when it cannot be read.
     QList<AccessibleObject> read();
+    // The events a screen reader hears while `steps` run.
+    QList<QJsonObject> heard(const std::function<void()>& steps);
+    // The window has the keyboard, as the desktop gives it (the virtual screen has no window
+    // manager to do so).
+    void activate() {
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+    }
+    QJsonObject textOf(const QString& name, const QString& role);
 
     FormFixture m_fixture;
     Form1* m_form = nullptr;
@@ -152,7 +169,8 @@ void ScreenReaderTest::framesWithoutCaptionBorrowNoName() {
         if (object.role == QLatin1String("panel"))
             frames << object.name;
     frames.sort();
-    QCOMPARE(frames, QStringList({"", "", "", "Bundle:", "Earn Cash:", "Master list:"}));
+    // The disclaimer's frame has no caption on screen; it is named for a screen reader.
+    QCOMPARE(frames, QStringList({"", "", "Bundle:", "Disclaimer", "Earn Cash:", "Master list:"}));
 }
 
 void ScreenReaderTest::everyControlHasANameThatSaysWhatItDoes() {
@@ -192,6 +210,146 @@ void ScreenReaderTest::aButtonIsPressedOverTheBus() {
     QVERIFY2(pressOverAtSpi(QStringLiteral("Hide"), QStringLiteral("push button"), error),
              qPrintable(error));
     QTRY_VERIFY(!m_form->Frame1->isVisible());
+}
+
+QList<QJsonObject> ScreenReaderTest::heard(const std::function<void()>& steps) {
+    QString error;
+    AtSpiWatch watch;
+    if (!watch.start(m_form->centralWidget(), error))
+        qFatal("%s", qPrintable(error));
+    steps();
+    QList<QJsonObject> events;
+    if (!watch.stop(m_form, events, error))
+        qFatal("%s", qPrintable(error));
+    return events;
+}
+
+QJsonObject ScreenReaderTest::textOf(const QString& name, const QString& role) {
+    QJsonObject answer;
+    QString error;
+    if (!readTextOverAtSpi(name, role, answer, error))
+        qFatal("%s", qPrintable(error));
+    return answer;
+}
+
+// Written, deleted and read back, the password reaches the bus as one '*' a character: a screen
+// reader can tell how many, never which. (The box is edited as typing edits it, through its own
+// members, so that no key is lost to a window that the virtual screen has not yet activated.)
+void ScreenReaderTest::passwordIsHeardAsMasks() {
+    const QString password = QStringLiteral("Secr3t!x");
+    m_form->Text2->clear();
+    const QList<QJsonObject> events = heard([&] {
+        for (const QChar c : password)
+            m_form->Text2->insert(QString(c));
+        m_form->Text2->backspace();
+        m_form->Text2->cursorBackward(false, 2);
+        m_form->Text2->del();
+    });
+    QString inserted;
+    QString removed;
+    for (const QJsonObject& event : events) {
+        const QString detail = event.value(QLatin1String("detail")).toString();
+        const QString type = event.value(QLatin1String("type")).toString();
+        for (const QChar c : password)
+            QVERIFY2(!detail.contains(c), qPrintable(type + QLatin1Char(' ') + detail));
+        if (event.value(QLatin1String("role")).toString() != QLatin1String("password text"))
+            continue;
+        if (type == QLatin1String("object:text-changed:insert"))
+            inserted += detail;
+        else if (type == QLatin1String("object:text-changed:delete"))
+            removed += detail;
+    }
+    QCOMPARE(inserted, QStringLiteral("********"));
+    QCOMPARE(removed, QStringLiteral("**"));
+
+    const QJsonObject text = textOf(QStringLiteral("Password:"), QStringLiteral("password text"));
+    QCOMPARE(text.value(QLatin1String("count")).toInt(), 6);
+    QCOMPARE(text.value(QLatin1String("text")).toString(), QStringLiteral("******"));
+    QCOMPARE(text.value(QLatin1String("line")).toString(), QStringLiteral("******"));
+    QCOMPARE(m_form->Text2->text(), QStringLiteral("Secr3!"));
+}
+
+// A filled box with its text selected, as Tab leaves it, is read whole: its line, its selection
+// and its one run of attributes (by which a screen reader reads it) hold every character.
+void ScreenReaderTest::filledBoxIsReadWhole() {
+    m_form->Text1->setText(QStringLiteral("alice"));
+    m_form->Text1->selectAll();
+    const QJsonObject text = textOf(QStringLiteral("Username:"), QStringLiteral("text"));
+    QCOMPARE(text.value(QLatin1String("text")).toString(), QStringLiteral("alice"));
+    QCOMPARE(text.value(QLatin1String("line")).toString(), QStringLiteral("alice"));
+    QCOMPARE(text.value(QLatin1String("selection")).toArray(), QJsonArray({0, 5}));
+    QCOMPARE(text.value(QLatin1String("run")).toArray(), QJsonArray({0, 5}));
+}
+
+// Tab into the bundle list: the last focus a screen reader hears of is its row, read in words.
+void ScreenReaderTest::enteringAListSpeaksItsRow() {
+    activate();
+    const QString entry = QStringLiteral("http://www.master1.example.com/") + kEntrySeparator +
+                          QStringLiteral("alice") + kEntrySeparator + QStringLiteral("pw123456");
+    m_form->List2->Clear();
+    m_form->List2->AddItem(entry);
+    m_form->Text1->setFocus(Qt::OtherFocusReason);
+    QVERIFY(QTest::qWaitFor([this] { return m_form->Text1->hasFocus(); }));
+    const QList<QJsonObject> events = heard([this] {
+        QTest::keyClick(m_form->Text1, Qt::Key_Tab);
+        QVERIFY(QTest::qWaitFor([this] { return m_form->List2->currentIndex().isValid(); }));
+        // The row's own focus event follows the list's once the event loop runs.
+        QCoreApplication::processEvents();
+    });
+    QJsonObject lastFocused;
+    for (const QJsonObject& event : events)
+        if (event.value(QLatin1String("type")).toString() ==
+                QLatin1String("object:state-changed:focused") &&
+            event.value(QLatin1String("child")).toInt() == 1)
+            lastFocused = event;
+    QCOMPARE(lastFocused.value(QLatin1String("role")).toString(), QStringLiteral("list item"));
+    QCOMPARE(lastFocused.value(QLatin1String("name")).toString(),
+             QStringLiteral("http://www.master1.example.com/, username alice, password set"));
+    for (const QJsonObject& event : events)
+        QVERIFY(!event.value(QLatin1String("name")).toString().contains(QLatin1String("pw123")));
+}
+
+// Rows removed and added under a screen reader that has read them: each row still reads as
+// what it holds.
+void ScreenReaderTest::rowsFollowTheList() {
+    const auto rowNames = [this] {
+        const QList<AccessibleObject> tree = read();
+        const AccessibleObject* list = find(tree, QStringLiteral("list"), QStringLiteral("Bundle"));
+        QStringList names;
+        if (list)
+            for (const AccessibleObject& row : childrenOf(tree, *list))
+                names << row.name;
+        return names;
+    };
+    m_form->List2->Clear();
+    m_form->List2->AddItems(
+        {"http://one.example.com/", "http://two.example.com/", "http://three.example.com/"});
+    QCOMPARE(rowNames(), m_form->List2->Entries());
+    m_form->List2->RemoveItem(0);
+    m_form->List2->AddItem(QStringLiteral("http://four.example.com/"));
+    m_form->List2->RemoveItem(1);
+    QCOMPARE(rowNames(), m_form->List2->Entries());
+    QCOMPARE(m_form->List2->Entries(),
+             QStringList({"http://two.example.com/", "http://four.example.com/"}));
+}
+
+// Add --> leaves the focus where it was; what it did is told by a notice that shows (that Qt
+// sends its showing is tested in tests/app/reader_events.cpp), which the bus offers as a showing
+// notification named with what happened.
+void ScreenReaderTest::addingIsHeard() {
+    activate();
+    m_form->List2->Clear();
+    selectRow(m_form->List1, 1);
+    m_form->Command1->setFocus(Qt::TabFocusReason);
+    QVERIFY(QTest::qWaitFor([this] { return m_form->Command1->hasFocus(); }));
+    QTest::keyClick(m_form->Command1, Qt::Key_Return);
+    QCOMPARE(m_form->List2->ListCount(), 1);
+    QStringList notices;
+    for (const AccessibleObject& object : read())
+        if (object.role == QLatin1String("notification") && object.has("showing"))
+            notices << object.name;
+    QCOMPARE(notices, QStringList{"http://www.master2.example.com/ added. Bundle holds 1 entry."});
+    QCOMPARE(QApplication::focusWidget(), m_form->Command1);
 }
 
 QTEST_MAIN(ScreenReaderTest)

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard alone does all that the mouse does: Tab reaches every button in the layout's
-// order and Space presses it, Enter on a selected site opens it as a double-click does, and the
-// menus open from the keyboard. Every key goes to the widget that has the focus, through the
-// real window.
+// order, passing over what a shown panel hides, and Space or Enter presses it; Enter on a
+// selected site opens it as a double-click does; the menus open from the keyboard, by Alt or F10;
+// a panel takes the focus when it shows and gives it back when it hides. Every key goes to the
+// widget that has the focus, through the real window.
 #include "app/DataFiles.h"
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -77,14 +79,19 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void tabFollowsTheLayoutsOrder_data();
     void tabFollowsTheLayoutsOrder();
-    void spacePressesEveryButton_data();
-    void spacePressesEveryButton();
+    void keysPressEveryButton_data();
+    void keysPressEveryButton();
+    void heldEnterPressesOnce();
+    void panelTakesTheFocusAndGivesItBack_data();
+    void panelTakesTheFocusAndGivesItBack();
+    void enteringAListLandsOnARow_data();
+    void enteringAListLandsOnARow();
     void earnCashByKeyboardAlone();
     void enterDoesWhatADoubleClickDoes_data();
     void enterDoesWhatADoubleClickDoes();
     void enterOnTheCatalogueOpensNothing();
-    void f10OpensTheFirstMenu();
-    void altReachesTheMenuBar();
+    void menuBarByKeyboard_data();
+    void menuBarByKeyboard();
 };
 
 void KeyboardTest::tabFollowsTheLayoutsOrder_data() {
@@ -97,21 +104,43 @@ void KeyboardTest::tabFollowsTheLayoutsOrder_data() {
     const Step disclaimer = [](Form1& f) {
         clickMenuBarCommand(f, f.mnuDisclaimer);
     };
+    const Step hideCash = [](Form1& f) {
+        click(f.Command11);
+    };
+    const Step hideDisclaimer = [](Form1& f) {
+        click(f.Command29);
+    };
     // From the control after the first one, which has the focus at start; frames, labels, the
-    // disabled disclaimer and hidden controls are passed over.
+    // disabled disclaimer, hidden controls and those wholly beneath a shown panel are passed over.
     const QStringList exchange{"Command8", "Command7", "Command6", "Command5",
                                "Command4", "Command3", "Text2",    "Text1",
                                "List2",    "Command2", "Command1", "List1"};
+    // Join lies wholly beneath either panel; the bundle's Username box and its copy button
+    // beneath the cash workspace.
+    QStringList underDisclaimer = exchange;
+    underDisclaimer.removeAll(QStringLiteral("Command2"));
+    QStringList underCash = underDisclaimer;
+    underCash.removeAll(QStringLiteral("Command7"));
+    underCash.removeAll(QStringLiteral("Text1"));
     const QStringList cash{"Command11", "List4",     "Text4",     "Text5",
                            "Command12", "Command13", "Command14", "Command15",
                            "Command16", "Command17", "Command18"};
     QTest::newRow("at start") << QList<Step>{} << exchange + QStringList{"Command10"};
     QTest::newRow("cash workspace shown")
-        << QList<Step>{earnCash} << exchange + QStringList{"Command10"} + cash;
+        << QList<Step>{earnCash} << underCash + QStringList{"Command10"} + cash;
     QTest::newRow("disclaimer shown")
-        << QList<Step>{disclaimer} << exchange + QStringList{"Command29", "Command10"};
+        << QList<Step>{disclaimer} << underDisclaimer + QStringList{"Command29", "Command10"};
+    // The disclaimer's Hide lies beneath the cash workspace too.
     QTest::newRow("both shown") << QList<Step>{disclaimer, earnCash}
-                                << exchange + QStringList{"Command29", "Command10"} + cash;
+                                << underCash + QStringList{"Command10"} + cash;
+    QTest::newRow("cash workspace hidden again")
+        << QList<Step>{earnCash, hideCash} << exchange + QStringList{"Command10"};
+    QTest::newRow("cash hidden, disclaimer stays")
+        << QList<Step>{disclaimer, earnCash, hideCash}
+        << underDisclaimer + QStringList{"Command29", "Command10"};
+    QTest::newRow("disclaimer hidden, cash stays")
+        << QList<Step>{disclaimer, hideDisclaimer, earnCash}
+        << underCash + QStringList{"Command10"} + cash;
 }
 
 void KeyboardTest::tabFollowsTheLayoutsOrder() {
@@ -130,23 +159,40 @@ void KeyboardTest::tabFollowsTheLayoutsOrder() {
     QCOMPARE(focusCycle(Qt::Key_Backtab), backwards);
 }
 
-void KeyboardTest::spacePressesEveryButton_data() {
+void KeyboardTest::keysPressEveryButton_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("inCash");
     QTest::addColumn<bool>("inDisclaimer");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Space", Qt::Key_Space, {}},
+                {"Return", Qt::Key_Return, {}},
+                {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+    const auto add = [&](const char* name, bool inCash, bool inDisclaimer) {
+        for (const auto& key : keys)
+            QTest::addRow("%s, %s", name, key.name)
+                << QString::fromLatin1(name) << inCash << inDisclaimer << int(key.key)
+                << key.modifiers;
+    };
     for (const char* name : {"Command1", "Command2", "Command3", "Command4", "Command5", "Command6",
                              "Command7", "Command8", "Command9", "Command10"})
-        QTest::newRow(name) << QString::fromLatin1(name) << false << false;
+        add(name, false, false);
     for (const char* name : {"Command11", "Command12", "Command13", "Command14", "Command15",
                              "Command16", "Command17", "Command18"})
-        QTest::newRow(name) << QString::fromLatin1(name) << true << false;
-    QTest::newRow("Command29") << QStringLiteral("Command29") << false << true;
+        add(name, true, false);
+    add("Command29", false, true);
 }
 
-void KeyboardTest::spacePressesEveryButton() {
+void KeyboardTest::keysPressEveryButton() {
     QFETCH(QString, name);
     QFETCH(bool, inCash);
     QFETCH(bool, inDisclaimer);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     FormFixture fixture;
     Form1& form = openActive(fixture);
     if (inCash)
@@ -158,8 +204,95 @@ void KeyboardTest::spacePressesEveryButton() {
 
     QVERIFY2(tabTo(button) >= 0, qPrintable(name + QStringLiteral(" is not reached by Tab")));
     QSignalSpy pressed(button, &QPushButton::clicked);
-    QVERIFY(pressKey(Qt::Key_Space));
+    QVERIFY(pressKey(Qt::Key(key), modifiers));
     QCOMPARE(pressed.count(), 1);
+}
+
+// A held Enter repeats its key press; the button is pressed once, as Space presses it once.
+void KeyboardTest::heldEnterPressesOnce() {
+    FormFixture fixture;
+    Form1& form = openActive(fixture);
+    QVERIFY(tabTo(form.Command6) >= 0);
+    QSignalSpy pressed(form.Command6, &QPushButton::clicked);
+    QTest::sendKeyEvent(QTest::Press, form.Command6, Qt::Key_Return, QString(), {});
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(form.Command6, &again);
+    }
+    QTest::sendKeyEvent(QTest::Release, form.Command6, Qt::Key_Return, QString(), {});
+    QCOMPARE(pressed.count(), 1);
+    // Enter with a modifier is not a press.
+    QVERIFY(pressKey(Qt::Key_Return, Qt::ControlModifier));
+    QCOMPARE(pressed.count(), 1);
+}
+
+void KeyboardTest::panelTakesTheFocusAndGivesItBack_data() {
+    QTest::addColumn<bool>("disclaimer"); // else the cash workspace
+    QTest::addColumn<QString>("from");
+    QTest::newRow("Earn Cash!") << false << QStringLiteral("Command10");
+    QTest::newRow("Disclaimer, from the bundle list") << true << QStringLiteral("List2");
+    QTest::newRow("Disclaimer, from Join") << true << QStringLiteral("Command2");
+}
+
+// Shown by the keyboard, a panel has the focus on its first control; its Hide gives the focus
+// back to the control that had it before, also when that one lies beneath the panel.
+void KeyboardTest::panelTakesTheFocusAndGivesItBack() {
+    QFETCH(bool, disclaimer);
+    QFETCH(QString, from);
+    FormFixture fixture;
+    Form1& form = openActive(fixture);
+    auto* opener = form.findChild<QWidget*>(from);
+    QVERIFY(tabTo(opener) >= 0);
+    QPushButton* hide = disclaimer ? form.Command29 : form.Command11;
+    if (disclaimer) {
+        QVERIFY(pressKey(Qt::Key_F10));
+        QTRY_COMPARE(form.menuBar()->activeAction(), form.mnuHelp->menuAction());
+        QTest::keyClick(form.menuBar(), Qt::Key_Right);
+        QCOMPARE(form.menuBar()->activeAction(), form.mnuDisclaimer);
+        QTest::keyClick(form.menuBar(), Qt::Key_Return);
+    } else {
+        QVERIFY(pressKey(Qt::Key_Return));
+    }
+    QTRY_COMPARE(focusName(), hide->objectName());
+    QVERIFY(hide->parentWidget()->isVisible());
+    // The focus stays there; the keyboard does not bring it back out from under the panel.
+    QVERIFY(pressKey(Qt::Key_Return));
+    QVERIFY(!hide->parentWidget()->isVisible());
+    QTRY_COMPARE(focusName(), from);
+}
+
+void KeyboardTest::enteringAListLandsOnARow_data() {
+    QTest::addColumn<int>("selected"); // -1: none
+    QTest::addColumn<Qt::Key>("enterBy");
+    QTest::addColumn<int>("entered");
+    QTest::newRow("none selected, Tab") << -1 << Qt::Key_Tab << 0;
+    QTest::newRow("none selected, Shift+Tab") << -1 << Qt::Key_Backtab << 0;
+    QTest::newRow("third selected") << 2 << Qt::Key_Tab << 2;
+}
+
+// Entered from the keyboard, a list is on the selected row, or on its first row, selected; Down
+// goes on to the row after that one.
+void KeyboardTest::enteringAListLandsOnARow() {
+    QFETCH(int, selected);
+    QFETCH(Qt::Key, enterBy);
+    QFETCH(int, entered);
+    FormFixture fixture;
+    Form1& form = openActive(fixture);
+    form.List2->AddItems({"http://a.example.com/", "http://b.example.com/", "http://c.example.com/",
+                          "http://d.example.com/"});
+    if (selected >= 0)
+        selectRow(form.List2, selected);
+    // From the control on either side of it.
+    QWidget* from = enterBy == Qt::Key_Tab ? static_cast<QWidget*>(form.Text1) : form.Command2;
+    from->setFocus(Qt::OtherFocusReason);
+    QVERIFY(pressKey(enterBy));
+    QCOMPARE(focusName(), QStringLiteral("List2"));
+    QCOMPARE(form.List2->currentIndex().row(), entered);
+    QVERIFY(form.List2->Selected(entered));
+
+    QVERIFY(pressKey(Qt::Key_Down));
+    QCOMPARE(form.List2->currentIndex().row(), entered + 1);
+    QVERIFY(form.List2->Selected(entered + 1));
 }
 
 // The cash workspace opened and closed again with no mouse at all.
@@ -254,46 +387,71 @@ void KeyboardTest::enterOnTheCatalogueOpensNothing() {
     QCOMPARE(form.List1->Text(), QStringLiteral("http://www.first.example.com/"));
 }
 
-void KeyboardTest::f10OpensTheFirstMenu() {
+void KeyboardTest::menuBarByKeyboard_data() {
+    QTest::addColumn<bool>("byF10"); // else a lone Alt
+    QTest::newRow("Alt") << false;
+    QTest::newRow("F10") << true;
+}
+
+// Alt, or F10, gives the bar the keyboard with its first title highlighted; the arrows move along
+// it and into the menus, Enter chooses, also "Disclaimer" on the bar itself, and Escape gives the
+// focus back where it was.
+void KeyboardTest::menuBarByKeyboard() {
+    QFETCH(bool, byF10);
     FormFixture fixture;
     fixture.copyShippedData();
     Form1& form = openActive(fixture);
-    QVERIFY(pressKey(Qt::Key_F10));
+    QVERIFY(tabTo(form.Command6) >= 0);
+    QWidget* before = QApplication::focusWidget();
+    QMenuBar* bar = form.menuBar();
+    const auto enterBar = [&] {
+        if (byF10) {
+            QVERIFY(pressKey(Qt::Key_F10));
+        } else {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyPress(focused, Qt::Key_Alt);
+            QTest::keyRelease(focused, Qt::Key_Alt);
+        }
+        QTRY_COMPARE(bar->activeAction(), form.mnuHelp->menuAction());
+        QCOMPARE(QApplication::focusWidget(), bar);
+    };
+
+    // Along the bar and back, then out with Escape.
+    enterBar();
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(bar->activeAction(), form.mnuDisclaimer);
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(bar->activeAction(), form.mnuExit->menuAction());
+    QTest::keyClick(bar, Qt::Key_Down);
+    QTRY_VERIFY(form.mnuExit->isVisible());
+    QTest::keyClick(form.mnuExit, Qt::Key_Escape);
+    QTRY_VERIFY(!form.mnuExit->isVisible());
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), before);
+    QVERIFY(form.isVisible());
+
+    // Into the first menu: Enter chooses "Load Help".
+    enterBar();
+    QTest::keyClick(bar, Qt::Key_Down);
     QTRY_VERIFY(form.mnuHelp->isVisible());
-    // The menu opens with its first item ready: Enter chooses "Load Help".
+    QCOMPARE(form.mnuHelp->activeAction(), form.mnuLoadHelp);
     QTest::keyClick(form.mnuHelp, Qt::Key_Return);
     QTRY_VERIFY(!form.mnuHelp->isVisible());
     QCOMPARE(fixture.shell.localFiles.size(), 1);
     QVERIFY(fixture.shell.localFiles.first().endsWith(QLatin1String("index.html")));
+    QTRY_COMPARE(QApplication::focusWidget(), before);
 
     // From the open menu, Right goes along the bar to "Disclaimer", which Enter runs.
-    QVERIFY(pressKey(Qt::Key_F10));
+    enterBar();
+    QTest::keyClick(bar, Qt::Key_Down);
     QTRY_VERIFY(form.mnuHelp->isVisible());
     QTest::keyClick(form.mnuHelp, Qt::Key_Right);
-    QTRY_COMPARE(form.menuBar()->activeAction(), form.mnuDisclaimer);
-    QTest::keyClick(form.menuBar(), Qt::Key_Return);
+    QTRY_COMPARE(bar->activeAction(), form.mnuDisclaimer);
+    QCOMPARE(QApplication::focusWidget(), bar);
+    QTest::keyClick(bar, Qt::Key_Return);
     QTRY_VERIFY(form.Frame3->isVisible());
-}
-
-void KeyboardTest::altReachesTheMenuBar() {
-    FormFixture fixture;
-    Form1& form = openActive(fixture);
-    QWidget* before = QApplication::focusWidget();
-    // Alt pressed and let go alone highlights the bar's first title, as Qt's menu bar gives it.
-    QTest::keyPress(before, Qt::Key_Alt);
-    QTest::keyRelease(before, Qt::Key_Alt);
-    QTRY_COMPARE(form.menuBar()->activeAction(), form.mnuHelp->menuAction());
-    QTest::keyClick(form.menuBar(), Qt::Key_Right);
-    QTest::keyClick(form.menuBar(), Qt::Key_Right);
-    QCOMPARE(form.menuBar()->activeAction(), form.mnuExit->menuAction());
-    QTest::keyClick(form.menuBar(), Qt::Key_Down);
-    QTRY_VERIFY(form.mnuExit->isVisible());
-    // Escape twice closes the menu and leaves the bar; the focus returns where it was.
-    QTest::keyClick(form.mnuExit, Qt::Key_Escape);
-    QTRY_VERIFY(!form.mnuExit->isVisible());
-    QTest::keyClick(form.menuBar(), Qt::Key_Escape);
-    QTRY_COMPARE(QApplication::focusWidget(), before);
-    QVERIFY(form.isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), form.Command29);
+    QVERIFY(fixture.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(KeyboardTest)

@@ -264,7 +264,8 @@ private slots:
         QVERIFY(m_form->Text3->isVisible());
         QVERIFY(!m_form->Text3->verticalScrollBar()->isVisible());
         QVERIFY(!m_form->Text3->horizontalScrollBar()->isVisible());
-        m_form->Frame3->hide();
+        // Its Hide gives the focus back where it was.
+        m_form->Command29->click();
     }
 
     void menuBar() {

@@ -87,7 +87,8 @@ void ListRowsTest::rowsReadOutWhatTheyShow() {
     for (int row = 0; row < 3; ++row) {
         QAccessibleInterface* cell = view->tableInterface()->cellAt(row, 0);
         QVERIFY(cell);
-        QCOMPARE(cell->text(QAccessible::Name), maskedForDisplay(shown->List(row)));
+        // Read in words: the site, the username, whether a password is set; never the password.
+        QCOMPARE(cell->text(QAccessible::Name), spokenForReaders(shown->List(row)));
         for (const QString& text : accessibleTexts(cell))
             QVERIFY2(!text.contains(kPassword), qPrintable(text));
     }

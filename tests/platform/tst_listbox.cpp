@@ -136,6 +136,12 @@ private slots:
         QCOMPARE(list.List(0), entry);
         selectEntry(list, 0);
         QCOMPARE(list.Text(), entry);
+
+        // Read in words where the list has them; shown as before.
+        list.setSpokenFormatter(&spokenForReaders);
+        QCOMPARE(index.data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("http://s.example.com/, username user, password set"));
+        QCOMPARE(index.data(Qt::DisplayRole).toString(), shown);
     }
 
     void doubleClickOnARowRaisesDblClick() {

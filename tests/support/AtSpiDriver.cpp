@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTimer>
+#include <QWidget>
 
 namespace quellmark::testing {
 namespace {
@@ -72,7 +73,8 @@ bool readAccessibilityTree(QList<AccessibleObject>& tree, QString& error) {
                                      object.value(QLatin1String("role")).toString(),
                                      object.value(QLatin1String("name")).toString(),
                                      strings(object.value(QLatin1String("states"))),
-                                     strings(object.value(QLatin1String("actions")))});
+                                     strings(object.value(QLatin1String("actions"))),
+                                     object.value(QLatin1String("description")).toString()});
     }
     return true;
 }
@@ -84,6 +86,82 @@ bool pressOverAtSpi(const QString& name, const QString& role, QString& error) {
         arguments << role;
     QByteArray output;
     return runDriver(arguments, output, error);
+}
+
+bool readTextOverAtSpi(const QString& name, const QString& role, QJsonObject& answer,
+                       QString& error) {
+    QByteArray output;
+    if (!runDriver({QStringLiteral("text"), QString::number(QCoreApplication::applicationPid()),
+                    name, role},
+                   output, error))
+        return false;
+    answer = QJsonDocument::fromJson(output).object();
+    if (answer.isEmpty()) {
+        error = QStringLiteral("the AT-SPI driver wrote no answer: ") + QString::fromUtf8(output);
+        return false;
+    }
+    return true;
+}
+
+AtSpiWatch::~AtSpiWatch() {
+    if (m_driver.state() != QProcess::NotRunning) {
+        m_driver.kill();
+        m_driver.waitForFinished();
+    }
+}
+
+bool AtSpiWatch::start(QWidget* anyWidget, QString& error) {
+    m_driver.setProgram(QStringLiteral("/usr/bin/python3"));
+    m_driver.setArguments({QStringLiteral(QUELLMARK_ATSPI_DRIVER), QStringLiteral("watch"),
+                           QString::number(QCoreApplication::applicationPid())});
+    QEventLoop loop;
+    QObject::connect(&m_driver, &QProcess::readyReadStandardOutput, &loop, [&] {
+        if (m_driver.canReadLine())
+            loop.quit();
+    });
+    QObject::connect(&m_driver, &QProcess::finished, &loop, &QEventLoop::quit);
+    // Qt's bridge sends an event only once it has learnt that someone listens for it, so the
+    // start mark is sent again until the watcher hears it.
+    // The watcher reads the mark from the widget, so it stays until the watcher has seen it.
+    const QString description = anyWidget->accessibleDescription();
+    QTimer mark;
+    QObject::connect(&mark, &QTimer::timeout, &loop, [&] {
+        anyWidget->setAccessibleDescription(QStringLiteral("quellmark: start of watch"));
+    });
+    mark.start(100);
+    QTimer::singleShot(kDriverTimeoutMs, &loop, &QEventLoop::quit);
+    m_driver.start();
+    loop.exec();
+    mark.stop();
+    anyWidget->setAccessibleDescription(description);
+    if (!m_driver.canReadLine() || m_driver.readLine().trimmed() != "ready") {
+        error = QStringLiteral("the AT-SPI watcher did not start: ") +
+                QString::fromUtf8(m_driver.readAllStandardError()).trimmed();
+        return false;
+    }
+    return true;
+}
+
+bool AtSpiWatch::stop(QWidget* anyWidget, QList<QJsonObject>& events, QString& error) {
+    // Sent after everything watched, so it arrives after it too.
+    const QString description = anyWidget->accessibleDescription();
+    anyWidget->setAccessibleDescription(QStringLiteral("quellmark: end of watch"));
+    QEventLoop loop;
+    QObject::connect(&m_driver, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kDriverTimeoutMs, &loop, &QEventLoop::quit);
+    if (m_driver.state() != QProcess::NotRunning)
+        loop.exec();
+    anyWidget->setAccessibleDescription(description);
+    if (m_driver.state() != QProcess::NotRunning || m_driver.exitCode() != 0) {
+        error = QStringLiteral("the AT-SPI watcher failed: ") +
+                QString::fromUtf8(m_driver.readAllStandardError()).trimmed();
+        return false;
+    }
+    events.clear();
+    for (const QByteArray& line : m_driver.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            events.append(QJsonDocument::fromJson(line).object());
+    return true;
 }
 
 } // namespace quellmark::testing

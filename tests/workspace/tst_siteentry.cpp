@@ -32,6 +32,8 @@ private slots:
     void writesSiteThenDetails();
     void masksOnlyThePassword_data();
     void masksOnlyThePassword();
+    void spokenInWords_data();
+    void spokenInWords();
 };
 
 void SiteEntryTest::readsPieces_data() {
@@ -125,6 +127,29 @@ void SiteEntryTest::masksOnlyThePassword() {
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(maskedForDisplay(text), shown);
+}
+
+void SiteEntryTest::spokenInWords_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("spoken");
+
+    auto row = [](const char* name, const char* text, const char* spoken) {
+        QTest::newRow(name) << entry(text) << QString::fromUtf8(spoken);
+    };
+    row("site alone", "http://a.example.com/", "http://a.example.com/");
+    row("with details", "S|alice|pw", "S, username alice, password set");
+    row("no password piece", "S|alice", "S, username alice");
+    row("empty password", "S|alice|", "S, username alice, no password");
+    row("empty username", "S||pw", "S, no username, password set");
+    row("pieces after the password left out", "S|u|pw|x", "S, username u, password set");
+}
+
+// A screen reader reads a row in words, never with the separator's symbol name, and never with
+// the password, however it is written.
+void SiteEntryTest::spokenInWords() {
+    QFETCH(QString, text);
+    QFETCH(QString, spoken);
+    QCOMPARE(spokenForReaders(text), spoken);
 }
 
 QTEST_GUILESS_MAIN(SiteEntryTest)

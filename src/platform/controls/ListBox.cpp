@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/controls/ListBox.h"
 
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <functional>
 
 namespace quellmark {
@@ -156,6 +159,45 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex&
 
 void ListBox::setDisplayFormatter(ListModel::DisplayFormatter formatter) {
     m_model->setDisplayFormatter(std::move(formatter));
+}
+
+void ListBox::setSpokenFormatter(ListModel::DisplayFormatter formatter) {
+    m_model->setSpokenFormatter(std::move(formatter));
+}
+
+void ListBox::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MouseFocusReason)
+        return; // the click chooses the row
+    const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                        reason == Qt::ShortcutFocusReason;
+    if (byKeys && ListCount() > 0 && selectionMode() != QAbstractItemView::NoSelection) {
+        // The user is on the selected row, or, with none selected, on the first, selected: the
+        // row a screen reader reads on entering is the one Down moves on from and a button acts
+        // on.
+        const QModelIndexList selected = selectionModel()->selectedIndexes();
+        if (selected.isEmpty())
+            selectionModel()->setCurrentIndex(m_model->index(0),
+                                              QItemSelectionModel::ClearAndSelect);
+        else
+            selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
+    }
+    // Qt tells assistive technology of the list itself only after this, which makes a screen
+    // reader say the list and not the row; the row follows once it has.
+    QTimer::singleShot(0, this, [list = QPointer<ListBox>(this)] {
+        if (list && list->hasFocus() && list->currentIndex().isValid())
+            list->announceCurrentRow();
+    });
+}
+
+void ListBox::announceCurrentRow() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    // One column, no hidden rows: the row is the child.
+    event.setChild(currentIndex().row());
+    QAccessible::updateAccessibility(&event);
 }
 
 void ListBox::changeEvent(QEvent* event) {

@@ -37,6 +37,7 @@ public:
     // Every entry's text, in order.
     QStringList Entries() const { return m_model->texts(); }
     void setDisplayFormatter(ListModel::DisplayFormatter formatter);
+    void setSpokenFormatter(ListModel::DisplayFormatter formatter);
 
     // A list that is not on screen places no row anywhere, so assistive technology, which
     // judges whether a row is showing from its place, does not announce the rows of a hidden
@@ -53,8 +54,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Entered from the keyboard, the list is on a row, which a screen reader then reads.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // Tells assistive technology that the focus is on the current row.
+    void announceCurrentRow();
+
     ListModel* m_model;
     QWidget* m_frameOnTop;
 };

@@ -36,8 +36,10 @@ QStringList ListModel::texts() const {
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    // A screen reader, or any program on the accessibility bus, gets what the row shows: never a
-    // password the row masks.
+    // A screen reader, or any program on the accessibility bus, gets the row in words, or what
+    // the row shows: never a password the row masks.
+    if (role == Qt::AccessibleTextRole && m_spoken)
+        return m_spoken(text(index.row()));
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return m_formatter ? m_formatter(text(index.row())) : text(index.row());
     if (role == Qt::EditRole)
@@ -49,6 +51,12 @@ void ListModel::setDisplayFormatter(DisplayFormatter formatter) {
     m_formatter = std::move(formatter);
     if (count() > 0)
         emit dataChanged(index(0), index(count() - 1));
+}
+
+void ListModel::setSpokenFormatter(DisplayFormatter formatter) {
+    m_spoken = std::move(formatter);
+    if (count() > 0)
+        emit dataChanged(index(0), index(count() - 1), {Qt::AccessibleTextRole});
 }
 
 void ListModel::append(const QString& text) {

@@ -11,8 +11,9 @@
 namespace quellmark {
 
 // The entries of one list box. What the row shows may differ from the entry (a password is shown
-// masked), and assistive technology reads exactly what the row shows; the edit role and every
-// member give the full text.
+// masked), and what assistive technology reads may differ again (said in words rather than in
+// the row's symbols, and never with a password the row masks); the edit role and every member
+// give the full text.
 //
 // Lines loaded from a file stay as the file's Windows-1252 bytes until something reads them: a
 // list of 32,767 catalogue lines then costs little more memory than the file, and only the rows
@@ -36,6 +37,8 @@ public:
     QString text(int row) const;
     QStringList texts() const;
     void setDisplayFormatter(DisplayFormatter formatter);
+    // What assistive technology reads for a row; what the row shows when none is given.
+    void setSpokenFormatter(DisplayFormatter formatter);
 
     void append(const QString& text);
     void appendTexts(const QStringList& texts);
@@ -62,6 +65,7 @@ private:
     LargeBuffer m_bytes;
     std::vector<QString> m_texts;
     DisplayFormatter m_formatter;
+    DisplayFormatter m_spoken;
 };
 
 } // namespace quellmark

@@ -1,0 +1,343 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a screen reader is told as the user works the window by keyboard: the events Qt sends to
+// assistive technology, recorded in the process where the platform's bridge would take them. Qt
+// sends them only while assistive technology listens, so this runs under
+// tests/support/atspi_session.sh.
+// No password character is ever in them; entering a list tells its row; every change of what is
+// shown ends with the focus moved or the focused control's description telling what happened.
+#include "app/DataFiles.h"
+#include "support/FormFixture.h"
+#include "support/MenuInput.h"
+#include "workspace/SiteEntry.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace quellmark;
+using namespace quellmark::testing;
+
+namespace {
+
+struct Told {
+    QAccessible::Event type;
+    QPointer<QObject> object;
+    int child;
+    QString text; // inserted or removed text, or the new description
+};
+
+QList<Told> told;
+
+void record(QAccessibleEvent* event) {
+    QString text;
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+        text = static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+        break;
+    case QAccessible::TextRemoved:
+        text = static_cast<QAccessibleTextRemoveEvent*>(event)->textRemoved();
+        break;
+    case QAccessible::TextUpdated:
+        text = static_cast<QAccessibleTextUpdateEvent*>(event)->textRemoved() +
+               static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+        break;
+    case QAccessible::DescriptionChanged:
+        if (auto* widget = qobject_cast<QWidget*>(event->object()))
+            text = widget->accessibleDescription();
+        break;
+    default:
+        break;
+    }
+    told.append({event->type(), event->object(), event->child(), text});
+}
+
+const QString kPassword = QStringLiteral("Secr3t!x");
+
+Form1& openActive(FormFixture& fixture) {
+    Form1& form = fixture.open();
+    if (!QTest::qWaitForWindowExposed(&form))
+        qFatal("the window was not shown");
+    // As the desktop gives it the keyboard (the virtual screen has no window manager to).
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        qFatal("the window did not become active");
+    return form;
+}
+
+// The last focus a screen reader was told of: the object, and the child within it (-1: itself).
+std::pair<QObject*, int> lastFocus() {
+    for (auto it = told.crbegin(); it != told.crend(); ++it)
+        if (it->type == QAccessible::Focus)
+            return {it->object.data(), it->child};
+    return {nullptr, -2};
+}
+
+QString spokenRow(ListBox* list, int row) {
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    QAccessibleInterface* cell = view ? view->child(row) : nullptr;
+    return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no row %1)").arg(row);
+}
+
+QString withDetails(const QString& site) {
+    return site + kEntrySeparator + QStringLiteral("alice") + kEntrySeparator + kPassword;
+}
+
+} // namespace
+
+class ReaderEventsTest final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { told.clear(); }
+    void typedPasswordIsMasked();
+    void everyTextEventIsMasked_data();
+    void everyTextEventIsMasked();
+    void enteringAListTellsItsRow_data();
+    void enteringAListTellsItsRow();
+    void rowsAreReadInWords();
+    void resultsAreTold_data();
+    void resultsAreTold();
+    void panelsMoveTheFocus();
+    void hintsDescribeTheirControls();
+};
+
+void ReaderEventsTest::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    // Before any window: the window's own handler passes every event on to this one.
+    QAccessible::installUpdateHandler(&record);
+}
+
+// Typed, the password reaches a screen reader as masks, one a character; the username as typed.
+void ReaderEventsTest::typedPasswordIsMasked() {
+    FormFixture fixture;
+    Form1& form = openActive(fixture);
+    click(form.Command10);
+    for (QLineEdit* box : {form.Text1, form.Text2, form.Text4, form.Text5}) {
+        box->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(box, kPassword);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_Delete);
+    }
+    const QString asTyped = kPassword + kPassword.right(1) + kPassword.left(1);
+    for (QLineEdit* box : {form.Text1, form.Text2, form.Text4, form.Text5}) {
+        QString sent;
+        for (const Told& event : std::as_const(told))
+            if (event.object == box)
+                sent += event.text;
+        if (box->echoMode() == QLineEdit::Normal)
+            QCOMPARE(sent, asTyped);
+        else
+            QCOMPARE(sent, QString(asTyped.size(), QLatin1Char('*')));
+    }
+    // Nothing else the window sent holds it either.
+    for (const Told& event : std::as_const(told))
+        if (event.object != form.Text1 && event.object != form.Text4)
+            QVERIFY2(!event.text.contains(QLatin1String("Secr3t")), qPrintable(event.text));
+}
+
+void ReaderEventsTest::everyTextEventIsMasked_data() {
+    QTest::addColumn<bool>("password");
+    QTest::newRow("password box") << true;
+    QTest::newRow("plain box") << false;
+}
+
+// Typed, a character taken back, a piece selected and typed over, set and cleared by the
+// program: a password box's every event holds as many masks as characters, a plain box's the
+// characters themselves.
+void ReaderEventsTest::everyTextEventIsMasked() {
+    QFETCH(bool, password);
+    QLineEdit box;
+    if (password)
+        box.setEchoMode(QLineEdit::Password);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClicks(&box, kPassword);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    box.setSelection(1, 2);
+    QTest::keyClicks(&box, QStringLiteral("Zq"));
+    box.setText(QStringLiteral("an0ther"));
+    box.clear();
+
+    QString sent;
+    for (const Told& event : std::as_const(told)) {
+        if (event.object != &box)
+            continue;
+        sent += event.text;
+        if (password)
+            QCOMPARE(event.text, QString(event.text.size(), QLatin1Char('*')));
+    }
+    // Typed: the password and "Zq"; removed: "x", "ec"; set: "an0ther" over "SZqr3t!",
+    // cleared: "an0ther".
+    const QString plain = kPassword + QStringLiteral("x") + QStringLiteral("ec") +
+                          QStringLiteral("Zq") + QStringLiteral("SZqr3t!an0ther") +
+                          QStringLiteral("an0ther");
+    if (password)
+        QCOMPARE(sent.size(), plain.size());
+    else
+        QCOMPARE(sent, plain);
+}
+
+void ReaderEventsTest::enteringAListTellsItsRow_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("row");
+    const QStringList three{withDetails(QStringLiteral("http://a.example.com/")),
+                            QStringLiteral("http://b.example.com/"),
+                            QStringLiteral("http://c.example.com/")};
+    QTest::newRow("a lone row") << QStringList{three.first()} << -1 << 0;
+    QTest::newRow("none selected: the first") << three << -1 << 0;
+    QTest::newRow("the selected one") << three << 1 << 1;
+}
+
+void ReaderEventsTest::enteringAListTellsItsRow() {
+    QFETCH(QStringList, entries);
+    QFETCH(int, selected);
+    QFETCH(int, row);
+    FormFixture fixture;
+    Form1& form = openActive(fixture);
+    form.List2->AddItems(entries);
+    if (selected >= 0)
+        selectRow(form.List2, selected);
+    form.Text1->setFocus(Qt::OtherFocusReason);
+    told.clear();
+
+    QVERIFY(pressKey(Qt::Key_Tab));
+    QCOMPARE(QApplication::focusWidget(), form.List2);
+    // The row is told after the list, so it is what a screen reader says last.
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.List2), row));
+    QCOMPARE(spokenRow(form.List2, row), spokenForReaders(entries.at(row)));
+
+    QVERIFY(pressKey(Qt::Key_Down));
+    if (entries.size() > row + 1)
+        QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.List2), row + 1));
+}
+
+// A row with details is read in words, with no symbol names and no password; on screen it stays
+// as it was.
+void ReaderEventsTest::rowsAreReadInWords() {
+    FormFixture fixture;
+    Form1& form = openActive(fixture);
+    const QString entry = withDetails(QStringLiteral("http://site.example.com/"));
+    form.List2->AddItems({entry, QStringLiteral("http://bare.example.com/")});
+    QCOMPARE(spokenRow(form.List2, 0),
+             QStringLiteral("http://site.example.com/, username alice, password set"));
+    QCOMPARE(spokenRow(form.List2, 1), QStringLiteral("http://bare.example.com/"));
+    QCOMPARE(form.List2->model()->index(0, 0).data().toString(), maskedForDisplay(entry));
+}
+
+void ReaderEventsTest::resultsAreTold_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("inCash");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("Add -->") << QStringLiteral("Command1") << false
+                             << QStringLiteral(
+                                    "http://c.example.com/ added. Bundle holds 3 entries.");
+    QTest::newRow("Delete entry")
+        << QStringLiteral("Command9") << false
+        << QStringLiteral("http://a.example.com/, username alice, password set deleted. "
+                          "Bundle holds 1 entry.");
+    QTest::newRow("Clear bundle") << QStringLiteral("Command6") << false
+                                  << QStringLiteral("Bundle cleared.");
+    QTest::newRow("cash Delete entry")
+        << QStringLiteral("Command15") << true
+        << QStringLiteral("http://a.example.com/, username alice, password set deleted. "
+                          "Earn Cash sites holds 1 entry.");
+    QTest::newRow("cash Clear") << QStringLiteral("Command18") << true
+                                << QStringLiteral("Earn Cash sites cleared.");
+}
+
+// Pressed from the keyboard, a button that changes a list has a notice tell what became of it:
+// a screen reader speaks a notice as it shows. The focus stays on the button, which still reads
+// its hint.
+void ReaderEventsTest::resultsAreTold() {
+    QFETCH(QString, button);
+    QFETCH(bool, inCash);
+    QFETCH(QString, result);
+    const QStringList bundle{withDetails(QStringLiteral("http://a.example.com/")),
+                             QStringLiteral("http://b.example.com/")};
+    FormFixture fixture;
+    fixture.writeFile(QLatin1String(kExchangeCatalogueFile),
+                      crlfLines({"http://c.example.com/", "http://d.example.com/"}));
+    fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(bundle));
+    Form1& form = openActive(fixture);
+    form.List2->AddItems(bundle);
+    // The row a keyboard user leaves selected: the first bundle row, the first catalogue row.
+    selectRow(form.List2, 0);
+    selectRow(form.List1, 0);
+    if (inCash) {
+        click(form.Command10);
+        selectRow(form.List4, 0);
+    }
+    auto* push = form.findChild<QPushButton*>(button);
+    QVERIFY(tabTo(push) >= 0);
+    const QString hint = push->accessibleDescription();
+    told.clear();
+
+    QVERIFY(pressKey(Qt::Key_Return));
+    QCOMPARE(QApplication::focusWidget(), push);
+    QCOMPARE(push->accessibleDescription(), hint);
+    QStringList notices;
+    for (const Told& event : std::as_const(told)) {
+        if (event.type != QAccessible::ObjectShow || !event.object)
+            continue;
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(event.object);
+        if (shown && shown->role() == QAccessible::Notification)
+            notices << shown->text(QAccessible::Name);
+    }
+    QCOMPARE(notices, QStringList{result});
+    // What the password was is never told.
+    for (const Told& event : std::as_const(told))
+        QVERIFY2(!event.text.contains(kPassword), qPrintable(event.text));
+}
+
+// Showing a panel puts the focus on its first control, and the disclaimer's is read with the
+// disclaimer; hiding it puts the focus back, each a focus event a screen reader speaks.
+void ReaderEventsTest::panelsMoveTheFocus() {
+    FormFixture fixture;
+    Form1& form = openActive(fixture);
+    QVERIFY(tabTo(form.Command10) >= 0);
+    told.clear();
+    QVERIFY(pressKey(Qt::Key_Return));
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.Command11), -1));
+    QCOMPARE(form.Frame1->accessibleDescription(), form.Label9->text());
+    QVERIFY(pressKey(Qt::Key_Return));
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.Command10), -1));
+
+    clickMenuBarCommand(form, form.mnuDisclaimer);
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.Command29), -1));
+    QAccessibleInterface* hide = QAccessible::queryAccessibleInterface(form.Command29);
+    QCOMPARE(hide->text(QAccessible::Description), form.Text3->toPlainText().trimmed());
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(form.Frame3);
+    QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Disclaimer"));
+    // The disclaimer itself still cannot be changed, selected or given the focus.
+    QVERIFY(!form.Text3->isEnabled() && form.Text3->isReadOnly());
+    QCOMPARE(form.Text3->focusPolicy(), Qt::NoFocus);
+}
+
+// Each hint on screen is the description of what it is about.
+void ReaderEventsTest::hintsDescribeTheirControls() {
+    FormFixture fixture;
+    Form1& form = openActive(fixture);
+    const std::pair<QWidget*, QLabel*> hints[] = {
+        {form.Command1, form.Label1},   {form.Command2, form.Label2},
+        {form.Frame7, form.Label3},     {form.List2, form.Label6},
+        {form.Command3, form.Label7},   {form.Command9, form.Label8},
+        {form.Command5, form.Label22},  {form.Command17, form.Label22},
+        {form.Frame1, form.Label9},     {form.List4, form.Label13},
+        {form.Command12, form.Label12}, {form.Command15, form.Label14}};
+    for (const auto& [control, hint] : hints) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control);
+        QCOMPARE(read->text(QAccessible::Description), hint->text());
+    }
+}
+
+QTEST_MAIN(ReaderEventsTest)
+#include "reader_events.moc"
