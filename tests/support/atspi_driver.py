@@ -165,6 +165,12 @@ def watch(app):
                  "object:property-change:accessible-description"):
         listener.register(kind)
 
+    # A test that ends without its end mark closes this pipe: the watcher ends with it.
+    def on_parent_gone(_source, _condition):
+        Atspi.event_quit()
+        return False
+
+    GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_HUP | GLib.IO_ERR, on_parent_gone)
     Atspi.event_main()
     for event in seen:
         print(json.dumps(event))
