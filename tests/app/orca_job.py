@@ -412,10 +412,19 @@ def main():
             return "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout
 
         wait_for(window_manager_up, STARTUP_TIMEOUT_S, "the window manager")
+        # Orca will not start while any other Orca of the same user runs on the machine (another
+        # desktop session, another run of this test), which it finds with pgrep. This session has
+        # its own bus and screen, so its Orca is given a pgrep that finds none.
+        tools = os.path.join(work, "bin")
+        os.mkdir(tools)
+        with open(os.path.join(tools, "pgrep"), "w", encoding="ascii") as pgrep:
+            pgrep.write("#!/bin/sh\nexit 1\n")
+        os.chmod(os.path.join(tools, "pgrep"), 0o755)
+        orca_environment = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"])
         # `script` gives Orca a terminal for its debug output and writes it line by line.
         orca = subprocess.Popen(["script", "-qfc", "exec orca --debug-file=/dev/tty", log],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+                                stderr=subprocess.DEVNULL, env=orca_environment)
         orca_pid = wait_for(lambda: next(iter(children(orca.pid)), None), 10, "Orca to start")
         wait_for(lambda: speech.all(), STARTUP_TIMEOUT_S, "Orca's first words")
 
@@ -426,7 +435,9 @@ def main():
                         "--name", "^Quellmark$").stdout.split(),
             STARTUP_TIMEOUT_S, "the window")[0]
 
-        for number, step in enumerate(STEPS, 1):
+        # QUELLMARK_ORCA_LAST=N stops after step N, to try the start of the job alone.
+        last = int(os.environ.get("QUELLMARK_ORCA_LAST") or len(STEPS))
+        for number, step in enumerate(STEPS[:last], 1):
             step_failures, said = run_step(step, speech, window_id)
             status = "FAIL" if step_failures else "ok"
             print("%2d %-4s %s" % (number, status, step.name))
@@ -439,7 +450,7 @@ def main():
                 break
 
         # The save dialog starts in the program's folder, which is the test's own.
-        if not os.path.isfile(os.path.join(folder, BUNDLE_FILE)):
+        if last >= len(STEPS) and not os.path.isfile(os.path.join(folder, BUNDLE_FILE)):
             failures.append("the bundle was not saved as " + BUNDLE_FILE)
         # Its characters one by one are looked for while it is typed (PASSWORD_CHARACTER); the
         # word itself must not be heard at all, also later, when the boxes and rows are read.
