@@ -64,8 +64,12 @@ class Step:
     a control, or once round the window. `forbid` holds at every press.
     """
 
-    def __init__(self, name, send, expect=(), forbid=(), until=(), presses=1, at_least=1):
+    def __init__(self, name, send, expect=(), forbid=(), until=(), presses=1, at_least=1,
+                 typed_into=None):
         self.at_least = at_least
+        # Typing is sent only once the step before has heard the focus reach this box: typed
+        # anywhere else, a password would be echoed as keys (and the steps after would not hold).
+        self.typed_into = typed_into
         self.name = name
         self.send = send
         self.expect = [re.compile(p, re.IGNORECASE) for p in expect]
@@ -114,13 +118,15 @@ STEPS = [
          until=BUNDLE_ROW, presses=16, forbid=SEPARATOR),
     Step("Space selects the row", keys("space"), forbid=SEPARATOR),
     Step("Shift+Tab to the Username box", keys("shift+Tab"), until=r"^Username", presses=3),
-    Step("typing the username", typed(USERNAME)),
+    Step("typing the username", typed(USERNAME), typed_into="Username"),
     # Not one character of the password is spoken, typed or taken back.
     Step("Shift+Tab to the Password box", keys("shift+Tab"), until=r"^Password", presses=3),
-    Step("typing the password speaks none of it", typed(PASSWORD), forbid=PASSWORD_CHARACTER),
+    Step("typing the password speaks none of it", typed(PASSWORD), forbid=PASSWORD_CHARACTER,
+         typed_into="Password"),
     Step("Backspace in the password speaks no character", keys("BackSpace"),
-         forbid=PASSWORD_CHARACTER),
-    Step("typing the last character again", typed(PASSWORD[-1]), forbid=PASSWORD_CHARACTER),
+         forbid=PASSWORD_CHARACTER, typed_into="Password"),
+    Step("typing the last character again", typed(PASSWORD[-1]), forbid=PASSWORD_CHARACTER,
+         typed_into="Password"),
     Step("Shift+Tab to Add", keys("shift+Tab"), until=r"^Add(?! -->)\b", presses=3),
     Step("Enter presses Add: the box says the details were added", keys("Return"),
          expect=[r"Details added"]),
@@ -129,7 +135,7 @@ STEPS = [
     # box its whole text; the bundle row is read as words, not symbols.
     Step("Tab to the bundle list: boxes and row are read naturally", keys("Tab"),
          until=BUNDLE_ROW, presses=16,
-         expect=[r"\*{8}|(\bstar\b.*){8}", r"^alice\.?$",
+         expect=[r"\*{8}|(\bstar\b.*){8}|\b8 star characters\b", r"^alice\.?( selected\.?)?$",
                  r"bravo\.example\.com/?,? *username alice,? *password set"],
          forbid=SEPARATOR + [r"\balic\b"]),
     # The bundle saved, cleared and opened again, by keyboard through the file dialogs.
@@ -437,8 +443,15 @@ def main():
 
         # QUELLMARK_ORCA_LAST=N stops after step N, to try the start of the job alone.
         last = int(os.environ.get("QUELLMARK_ORCA_LAST") or len(STEPS))
+        focus_heard = True
         for number, step in enumerate(STEPS[:last], 1):
-            step_failures, said = run_step(step, speech, window_id)
+            if step.typed_into and not focus_heard:
+                step_failures, said = ["not sent: the focus was not heard on the %s box" %
+                                       step.typed_into], []
+            else:
+                step_failures, said = run_step(step, speech, window_id)
+            if not step.typed_into:
+                focus_heard = not step_failures
             status = "FAIL" if step_failures else "ok"
             print("%2d %-4s %s" % (number, status, step.name))
             print("         heard: " + " | ".join(said))
