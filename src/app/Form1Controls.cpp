@@ -13,7 +13,6 @@
 #include "platform/controls/LineEditAccessibility.h"
 #include "workspace/SiteEntry.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
@@ -433,14 +432,6 @@ void Form1::createMenus() {
         QCoreApplication::sendEvent(this, &altDown);
         QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
         QCoreApplication::sendEvent(this, &altUp);
-        // Qt highlights the bar's first entry without telling assistive technology, so a
-        // screen reader would stay silent until an arrow moved: it is told the entry has focus.
-        QMenuBar* bar = menuBar();
-        if (QAction* current = bar->activeAction()) {
-            QAccessibleEvent focus(bar, QAccessible::Focus);
-            focus.setChild(int(bar->actions().indexOf(current)));
-            QAccessible::updateAccessibility(&focus);
-        }
     });
 }
 
