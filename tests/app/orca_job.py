@@ -64,8 +64,12 @@ class Step:
     a control, or once round the window. `forbid` holds at every press.
     """
 
-    def __init__(self, name, send, expect=(), forbid=(), until=(), presses=1, at_least=1):
+    def __init__(self, name, send, expect=(), forbid=(), until=(), presses=1, at_least=1,
+                 typed_into=None):
         self.at_least = at_least
+        # Typing is sent only once the step before has heard the focus reach this box: typed
+        # anywhere else, a password would be echoed as keys (and the steps after would not hold).
+        self.typed_into = typed_into
         self.name = name
         self.send = send
         self.expect = [re.compile(p, re.IGNORECASE) for p in expect]
@@ -114,13 +118,15 @@ STEPS = [
          until=BUNDLE_ROW, presses=16, forbid=SEPARATOR),
     Step("Space selects the row", keys("space"), forbid=SEPARATOR),
     Step("Shift+Tab to the Username box", keys("shift+Tab"), until=r"^Username", presses=3),
-    Step("typing the username", typed(USERNAME)),
+    Step("typing the username", typed(USERNAME), typed_into="Username"),
     # Not one character of the password is spoken, typed or taken back.
     Step("Shift+Tab to the Password box", keys("shift+Tab"), until=r"^Password", presses=3),
-    Step("typing the password speaks none of it", typed(PASSWORD), forbid=PASSWORD_CHARACTER),
+    Step("typing the password speaks none of it", typed(PASSWORD), forbid=PASSWORD_CHARACTER,
+         typed_into="Password"),
     Step("Backspace in the password speaks no character", keys("BackSpace"),
-         forbid=PASSWORD_CHARACTER),
-    Step("typing the last character again", typed(PASSWORD[-1]), forbid=PASSWORD_CHARACTER),
+         forbid=PASSWORD_CHARACTER, typed_into="Password"),
+    Step("typing the last character again", typed(PASSWORD[-1]), forbid=PASSWORD_CHARACTER,
+         typed_into="Password"),
     Step("Shift+Tab to Add", keys("shift+Tab"), until=r"^Add(?! -->)\b", presses=3),
     Step("Enter presses Add: the box says the details were added", keys("Return"),
          expect=[r"Details added"]),
@@ -129,28 +135,9 @@ STEPS = [
     # box its whole text; the bundle row is read as words, not symbols.
     Step("Tab to the bundle list: boxes and row are read naturally", keys("Tab"),
          until=BUNDLE_ROW, presses=16,
-         expect=[r"\*{8}|(\bstar\b.*){8}", r"^alice\.?$",
+         expect=[r"\*{8}|(\bstar\b.*){8}|\b8 star characters\b", r"^alice\.?( selected\.?)?$",
                  r"bravo\.example\.com/?,? *username alice,? *password set"],
          forbid=SEPARATOR + [r"\balic\b"]),
-    # The bundle saved, cleared and opened again, by keyboard through the file dialogs.
-    Step("Tab to Save bundle", keys("Tab"), until=r"^Save bundle push button", presses=16),
-    Step("Enter opens the save dialog", keys("Return"), expect=[r"\bSave\b"]),
-    Step("typing the file name", typed(BUNDLE_FILE)),
-    Step("Enter saves the bundle: the box says so", keys("Return"),
-         expect=[r"job\.bundle saved"]),
-    Step("Enter closes the box", keys("Return")),
-    Step("Shift+Tab to Clear bundle", keys("shift+Tab"), until=r"^Clear bundle push button",
-         presses=16),
-    Step("Enter clears the bundle and that is heard", keys("Return"),
-         expect=[SAID_MORE_THAN_THE_KEY]),
-    Step("Shift+Tab to Open bundle", keys("shift+Tab"), until=r"^Open bundle push button",
-         presses=16),
-    Step("Enter opens the open dialog", keys("Return"), expect=[r"\bOpen\b"]),
-    Step("typing the file name", typed(BUNDLE_FILE)),
-    Step("Enter opens the bundle", keys("Return"), expect=[SAID_MORE_THAN_THE_KEY]),
-    Step("Tab to the bundle list: the opened row is read naturally", keys("Tab"),
-         until=BUNDLE_ROW, presses=16,
-         expect=[r"bravo\.example\.com/?,? *username alice,? *password set"], forbid=SEPARATOR),
     # F10 works as Alt: into the menu bar, and Escape back.
     Step("F10 puts the focus on the menu bar", keys("F10"), expect=[r"(?<!Load )\bHelp\b"]),
     Step("Escape returns to where the focus was", keys("Escape"),
@@ -176,6 +163,25 @@ STEPS = [
          forbid=HIDDEN_BY_CASH),
     Step("Enter presses Hide and the focus is back on Earn Cash!", keys("Return"),
          expect=[r"Earn Cash!"]),
+    # The bundle saved, cleared and opened again, by keyboard through the file dialogs.
+    Step("Tab to Save bundle", keys("Tab"), until=r"^Save bundle push button", presses=16),
+    Step("Enter opens the save dialog", keys("Return"), expect=[r"\bSave\b"]),
+    Step("typing the file name", typed(BUNDLE_FILE)),
+    Step("Enter saves the bundle: the box says so", keys("Return"),
+         expect=[r"job\.bundle saved"]),
+    Step("Enter closes the box", keys("Return")),
+    Step("Shift+Tab to Clear bundle", keys("shift+Tab"), until=r"^Clear bundle push button",
+         presses=16),
+    Step("Enter clears the bundle and that is heard", keys("Return"),
+         expect=[SAID_MORE_THAN_THE_KEY]),
+    Step("Shift+Tab to Open bundle", keys("shift+Tab"), until=r"^Open bundle push button",
+         presses=16),
+    Step("Enter opens the open dialog", keys("Return"), expect=[r"\bOpen\b"]),
+    Step("typing the file name", typed(BUNDLE_FILE)),
+    Step("Enter opens the bundle", keys("Return"), expect=[SAID_MORE_THAN_THE_KEY]),
+    Step("Tab to the bundle list: the opened row is read naturally", keys("Tab"),
+         until=BUNDLE_ROW, presses=16,
+         expect=[r"bravo\.example\.com/?,? *username alice,? *password set"], forbid=SEPARATOR),
 ]
 
 
@@ -412,10 +418,19 @@ def main():
             return "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout
 
         wait_for(window_manager_up, STARTUP_TIMEOUT_S, "the window manager")
+        # Orca will not start while any other Orca of the same user runs on the machine (another
+        # desktop session, another run of this test), which it finds with pgrep. This session has
+        # its own bus and screen, so its Orca is given a pgrep that finds none.
+        tools = os.path.join(work, "bin")
+        os.mkdir(tools)
+        with open(os.path.join(tools, "pgrep"), "w", encoding="ascii") as pgrep:
+            pgrep.write("#!/bin/sh\nexit 1\n")
+        os.chmod(os.path.join(tools, "pgrep"), 0o755)
+        orca_environment = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"])
         # `script` gives Orca a terminal for its debug output and writes it line by line.
         orca = subprocess.Popen(["script", "-qfc", "exec orca --debug-file=/dev/tty", log],
                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+                                stderr=subprocess.DEVNULL, env=orca_environment)
         orca_pid = wait_for(lambda: next(iter(children(orca.pid)), None), 10, "Orca to start")
         wait_for(lambda: speech.all(), STARTUP_TIMEOUT_S, "Orca's first words")
 
@@ -426,8 +441,19 @@ def main():
                         "--name", "^Quellmark$").stdout.split(),
             STARTUP_TIMEOUT_S, "the window")[0]
 
-        for number, step in enumerate(STEPS, 1):
-            step_failures, said = run_step(step, speech, window_id)
+        # QUELLMARK_ORCA_LAST=N, or the name of a step, stops after that step, to try the start
+        # of the job alone.
+        last = os.environ.get("QUELLMARK_ORCA_LAST") or str(len(STEPS))
+        last = int(last) if last.isdigit() else [step.name for step in STEPS].index(last) + 1
+        focus_heard = True
+        for number, step in enumerate(STEPS[:last], 1):
+            if step.typed_into and not focus_heard:
+                step_failures, said = ["not sent: the focus was not heard on the %s box" %
+                                       step.typed_into], []
+            else:
+                step_failures, said = run_step(step, speech, window_id)
+            if not step.typed_into:
+                focus_heard = not step_failures
             status = "FAIL" if step_failures else "ok"
             print("%2d %-4s %s" % (number, status, step.name))
             print("         heard: " + " | ".join(said))
@@ -439,7 +465,8 @@ def main():
                 break
 
         # The save dialog starts in the program's folder, which is the test's own.
-        if not os.path.isfile(os.path.join(folder, BUNDLE_FILE)):
+        saved = [step.name for step in STEPS].index("Enter saves the bundle: the box says so")
+        if last > saved and not os.path.isfile(os.path.join(folder, BUNDLE_FILE)):
             failures.append("the bundle was not saved as " + BUNDLE_FILE)
         # Its characters one by one are looked for while it is typed (PASSWORD_CHARACTER); the
         # word itself must not be heard at all, also later, when the boxes and rows are read.

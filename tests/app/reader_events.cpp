@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 
 using namespace quellmark;
 using namespace quellmark::testing;
@@ -101,6 +102,8 @@ private slots:
     void everyTextEventIsMasked();
     void enteringAListTellsItsRow_data();
     void enteringAListTellsItsRow();
+    void enteringABoxTellsTheFocusFirst_data();
+    void enteringABoxTellsTheFocusFirst();
     void rowsAreReadInWords();
     void resultsAreTold_data();
     void resultsAreTold();
@@ -220,6 +223,56 @@ void ReaderEventsTest::enteringAListTellsItsRow() {
         QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.List2), row + 1));
 }
 
+void ReaderEventsTest::enteringABoxTellsTheFocusFirst_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("filled");
+    QTest::newRow("Shift+Tab from a selected row")
+        << QStringLiteral("List2") << true << QStringLiteral("Text1") << QString();
+    QTest::newRow("Tab, filled") << QStringLiteral("Text2") << false << QStringLiteral("Text1")
+                                 << QStringLiteral("alice");
+    QTest::newRow("into the password box")
+        << QStringLiteral("Text1") << true << QStringLiteral("Text2") << kPassword;
+}
+
+// A box reached by Tab is told to have the focus before anything of its caret or selection: a
+// screen reader that hears of the caret first takes the focus as already there and never reads
+// the box's name and text.
+void ReaderEventsTest::enteringABoxTellsTheFocusFirst() {
+    QFETCH(QString, from);
+    QFETCH(bool, backwards);
+    QFETCH(QString, box);
+    QFETCH(QString, filled);
+    FormFixture fixture;
+    Form1& form = openActive(fixture);
+    form.List2->AddItems({QStringLiteral("http://a.example.com/")});
+    selectRow(form.List2, 0);
+    auto* entered = form.findChild<QLineEdit*>(box);
+    entered->setText(filled);
+    form.findChild<QWidget*>(from)->setFocus(Qt::OtherFocusReason);
+    told.clear();
+
+    QVERIFY(pressKey(backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                     backwards ? Qt::ShiftModifier : Qt::NoModifier));
+    QCOMPARE(QApplication::focusWidget(), entered);
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(entered), -1));
+    for (const Told& event : std::as_const(told)) {
+        if (event.object != entered)
+            continue;
+        QVERIFY2(event.type == QAccessible::Focus,
+                 qPrintable(QStringLiteral("event %1 before the focus").arg(int(event.type))));
+        break;
+    }
+    // Typed on, the box tells its caret again.
+    told.clear();
+    QTest::keyClick(entered, Qt::Key_End);
+    QTest::keyClick(entered, Qt::Key_A);
+    QVERIFY(std::any_of(told.cbegin(), told.cend(), [entered](const Told& event) {
+        return event.object == entered && event.type == QAccessible::TextCaretMoved;
+    }));
+}
+
 // A row with details is read in words, with no symbol names and no password; on screen it stays
 // as it was.
 void ReaderEventsTest::rowsAreReadInWords() {
@@ -309,6 +362,13 @@ void ReaderEventsTest::panelsMoveTheFocus() {
     QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.Command11), -1));
     QCOMPARE(form.Frame1->accessibleDescription(), form.Label9->text());
     QVERIFY(pressKey(Qt::Key_Return));
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.Command10), -1));
+
+    // F10 puts the focus on the bar's first entry, and a screen reader is told so.
+    told.clear();
+    QVERIFY(pressKey(Qt::Key_F10));
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.menuBar()), 0));
+    QVERIFY(pressKey(Qt::Key_Escape));
     QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.Command10), -1));
 
     clickMenuBarCommand(form, form.mnuDisclaimer);

@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPointer>
 #include <QValidator>
 
 namespace quellmark {
@@ -259,6 +260,25 @@ void deliver(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(&maskingHandler);
 }
 
+// The last control a screen reader was told has the focus.
+QPointer<QObject> toldFocus;
+
+// A box taking the focus by Tab moves its caret and selects its text before Qt tells that it
+// has the focus. A reader takes the caret's move for the focus arriving, silently, and then
+// hears the focus as news of nothing: the box is never read. Until the focus is told, the
+// reader learns the caret and selection from the box itself when it reads it.
+bool aheadOfFocus(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Focus) {
+        toldFocus = event->object();
+        return false;
+    }
+    if (event->type() != QAccessible::TextCaretMoved &&
+        event->type() != QAccessible::TextSelectionChanged)
+        return false;
+    auto* box = qobject_cast<QLineEdit*>(event->object());
+    return box && box->hasFocus() && toldFocus != box;
+}
+
 QLineEdit* hidingBox(QAccessibleEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(event->object());
     return box && hidesText(box) ? box : nullptr;
@@ -270,6 +290,8 @@ void maskingHandler(QAccessibleEvent* event) {
     // updateAccessibility() again. The AT-SPI bridge (Qt 6.4) does nothing with it; a screen
     // reader asks for the rows afresh.
     if (event->type() == QAccessible::TableModelChanged && !nextHandler)
+        return;
+    if (aheadOfFocus(event))
         return;
     QLineEdit* box = hidingBox(event);
     if (!box) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/services/FileDialogService.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 
 namespace quellmark {
 
@@ -26,7 +28,14 @@ std::optional<QString> QtFileDialogService::run(const FileDialogRequest& request
     dialog.setDirectory(request.initialFolder);
     if (!request.initialFileName.isEmpty())
         dialog.selectFile(request.initialFileName);
-    if (dialog.exec() != QDialog::Accepted)
+    QPointer<QWidget> before = QApplication::activeWindow();
+    const int result = dialog.exec();
+    // Closing the dialog can leave the window with the keyboard on screen yet not active to Qt:
+    // keys still reach it, but a screen reader, told of no focus, says nothing at all. The
+    // window that had the keyboard asks for it again.
+    if (before && before->isVisible() && !before->isActiveWindow())
+        before->activateWindow();
+    if (result != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
