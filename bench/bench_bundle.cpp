@@ -13,8 +13,8 @@
 #include "bundle/BundleFiles.h"
 #include "bundle/BundleText.h"
 #include "keys/UserKeyStore.h"
-#include "platform/controls/CommonDialog.h"
 #include "platform/controls/ListBox.h"
+#include "platform/services/CommonDialog.h"
 #include "platform/services/FileDialogService.h"
 #include "platform/services/MessageService.h"
 
@@ -73,7 +73,9 @@ struct Bench {
     }
     void save(const QString& to) {
         dialogs.queueFile(to);
-        saveBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, window, keys);
+        saveBundle(
+            *list, dialog, folder.path() + QLatin1Char('/'), messages, [this] { window.repaint(); },
+            keys);
     }
     void open(const QString& from) {
         dialogs.queueFile(from);

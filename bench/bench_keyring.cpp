@@ -11,8 +11,8 @@
 #include "bundle/BundleFiles.h"
 #include "keys/KeyFileStore.h"
 #include "keys/UserKeyStore.h"
-#include "platform/controls/CommonDialog.h"
 #include "platform/controls/ListBox.h"
+#include "platform/services/CommonDialog.h"
 #include "platform/services/FileDialogService.h"
 #include "platform/services/MessageService.h"
 
@@ -66,7 +66,9 @@ struct Bench {
     }
     void save() {
         dialogs.queueFile(path());
-        saveBundle(*list, dialog, folder.path() + QLatin1Char('/'), messages, window, keys);
+        saveBundle(
+            *list, dialog, folder.path() + QLatin1Char('/'), messages, [this] { window.repaint(); },
+            keys);
     }
     void open() {
         dialogs.queueFile(path());

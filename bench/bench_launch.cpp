@@ -6,6 +6,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/services/ShellService.h"
 #include "platform/services/WebAddress.h"
+#include "workspace/LoginBoxes.h"
 #include "workspace/Workspace.h"
 
 #include <QLineEdit>
@@ -17,6 +18,19 @@
 using namespace quellmark;
 
 namespace {
+
+// The login boxes as the window binds them: the text lives in the line edits.
+class LineEditLogin final : public LoginBoxes {
+public:
+    QString username() const override { return m_username.text(); }
+    QString password() const override { return m_password.text(); }
+    void setUsername(const QString& text) override { m_username.setText(text); }
+    void setPassword(const QString& text) override { m_password.setText(text); }
+
+private:
+    QLineEdit m_username;
+    QLineEdit m_password;
+};
 
 constexpr int kLines = ListBox::kMaxEntries;
 constexpr int kLineLength = 60;
@@ -107,16 +121,16 @@ void DoubleClickWithoutDetails(benchmark::State& state) {
     ListBox bundle;
     bundle.AddItem(kUnlistedAddress);
     testing::selectEntry(bundle, 0);
-    QLineEdit username;
-    QLineEdit password;
-    Workspace workspace{&bundle, &bundle, &username, &password, [&referrals](const QString& site) {
+    LineEditLogin login;
+    Workspace workspace{&bundle.entries(), &bundle.entries(), &login,
+                        [&referrals](const QString& site) {
                             return referralFor(referrals, site);
                         }};
     testing::RecordingShell shell;
     testing::RecordingMessages messages;
     for (auto _ : state) {
-        username.setText(QStringLiteral("someone"));
-        password.setText(QStringLiteral("secret"));
+        login.setUsername(QStringLiteral("someone"));
+        login.setPassword(QStringLiteral("secret"));
         openSelectedBundleEntry(workspace, shell, messages);
     }
 }
@@ -202,9 +216,8 @@ void JoinOnHugeLine(benchmark::State& state) {
     ListBox catalogue;
     catalogue.AddItem(addressOf(kHugeLine));
     testing::selectEntry(catalogue, 0);
-    QLineEdit username;
-    QLineEdit password;
-    Workspace workspace{&catalogue, &catalogue, &username, &password,
+    LineEditLogin login;
+    Workspace workspace{&catalogue.entries(), &catalogue.entries(), &login,
                         [&referrals](const QString& site) {
                             return referralFor(referrals, site);
                         }};
@@ -221,9 +234,9 @@ void MessageBoxForHugeLine(benchmark::State& state) {
     ListBox catalogue;
     catalogue.AddItem(addressOf(kHugeLine));
     testing::selectEntry(catalogue, 0);
-    QLineEdit username;
-    QLineEdit password;
-    Workspace workspace{&catalogue, &catalogue, &username, &password, [](const QString& site) {
+    LineEditLogin login;
+    Workspace workspace{&catalogue.entries(), &catalogue.entries(), &login,
+                        [](const QString& site) {
                             return site;
                         }};
     DesktopShellService shell;

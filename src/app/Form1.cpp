@@ -58,10 +58,12 @@ Form1::Form1(QString programFolder, Services services, QWidget* parent)
     createWaitNotice();
     setTabOrder();
     m_panels = new Panels(centralWidget(), {Frame3, Frame1}, this);
-    m_exchange = Workspace{List1, List2, Text1, Text2, [this](const QString& address) {
+    m_exchange = Workspace{&List1->entries(), &List2->entries(), &m_exchangeLogin,
+                           [this](const QString& address) {
                                return AddReferer(address);
                            }};
-    m_cash = Workspace{List4, List4, Text4, Text5, [this](const QString& address) {
+    m_cash = Workspace{&List4->entries(), &List4->entries(), &m_cashLogin,
+                       [this](const QString& address) {
                            return AddRefererCash(address);
                        }};
     connectHandlers();
@@ -361,50 +363,49 @@ QString holds(const ListBox& list) {
 
 } // namespace
 
-void Form1::addToBundleHeard(const Workspace& workspace) {
+void Form1::addToBundleHeard(const Workspace& workspace, const ListBox& shown) {
     const int before = workspace.bundle->ListCount();
     addToBundle(workspace, m_messages);
     const int after = workspace.bundle->ListCount();
     if (after > before)
         announce(this, QStringLiteral("%1 added. %2")
-                           .arg(spokenForReaders(workspace.bundle->List(after - 1)),
-                                holds(*workspace.bundle)));
+                           .arg(spokenForReaders(workspace.bundle->List(after - 1)), holds(shown)));
 }
 
-void Form1::deleteEntryHeard(const Workspace& workspace) {
+void Form1::deleteEntryHeard(const Workspace& workspace, const ListBox& shown) {
     const int before = workspace.bundle->ListCount();
     const QString selected = workspace.bundle->Text();
     deleteSelectedEntry(*workspace.bundle, m_messages);
     if (workspace.bundle->ListCount() < before)
-        announce(this, QStringLiteral("%1 deleted. %2")
-                           .arg(spokenForReaders(selected), holds(*workspace.bundle)));
+        announce(this,
+                 QStringLiteral("%1 deleted. %2").arg(spokenForReaders(selected), holds(shown)));
 }
 
-void Form1::clearHeard(const Workspace& workspace) {
+void Form1::clearHeard(const Workspace& workspace, const ListBox& shown) {
     const int before = workspace.bundle->ListCount();
     clearList(*workspace.bundle);
     if (before > 0)
-        announce(this, QStringLiteral("%1 cleared.").arg(workspace.bundle->accessibleName()));
+        announce(this, QStringLiteral("%1 cleared.").arg(shown.accessibleName()));
 }
 
 void Form1::Command1_Click() {
-    addToBundleHeard(m_exchange);
+    addToBundleHeard(m_exchange, *List2);
 }
 
 void Form1::Command9_Click() {
-    deleteEntryHeard(m_exchange);
+    deleteEntryHeard(m_exchange, *List2);
 }
 
 void Form1::Command15_Click() {
-    deleteEntryHeard(m_cash);
+    deleteEntryHeard(m_cash, *List4);
 }
 
 void Form1::Command6_Click() {
-    clearHeard(m_exchange);
+    clearHeard(m_exchange, *List2);
 }
 
 void Form1::Command18_Click() {
-    clearHeard(m_cash);
+    clearHeard(m_cash, *List4);
 }
 
 void Form1::Command3_Click() {
@@ -425,15 +426,39 @@ void Form1::Command16_Click() {
     openBundle(*m_cash.bundle, CDialog1, AppPath(), m_messages, m_services.keys, this);
 }
 
+std::function<void()> Form1::redrawWindow() {
+    return [this] {
+        repaint();
+    };
+}
+
 void Form1::Command5_Click() {
-    saveBundle(*m_exchange.bundle, CDialog1, AppPath(), m_messages, *this, m_services.keys, this);
+    saveBundle(*m_exchange.bundle, CDialog1, AppPath(), m_messages, redrawWindow(), m_services.keys,
+               this);
 }
 
 void Form1::Command17_Click() {
-    saveBundle(*m_cash.bundle, CDialog1, AppPath(), m_messages, *this, m_services.keys, this);
+    saveBundle(*m_cash.bundle, CDialog1, AppPath(), m_messages, redrawWindow(), m_services.keys,
+               this);
 }
 
 // ---- Opening sites and copying login details -------------------------------------------------
+
+QString Form1::BoxesLogin::username() const {
+    return m_username->text();
+}
+
+QString Form1::BoxesLogin::password() const {
+    return m_password->text();
+}
+
+void Form1::BoxesLogin::setUsername(const QString& text) {
+    m_username->setText(text);
+}
+
+void Form1::BoxesLogin::setPassword(const QString& text) {
+    m_password->setText(text);
+}
 
 QString Form1::AddReferer(const QString& address) const {
     return referralFor(*List3, address);
@@ -456,19 +481,19 @@ void Form1::List4_DblClick() {
 }
 
 void Form1::Command7_Click() {
-    copyBoxToClipboard(*Text1, m_services.clipboard, m_messages);
+    copyBoxToClipboard(m_exchange.login->username(), m_services.clipboard, m_messages);
 }
 
 void Form1::Command8_Click() {
-    copyPasswordToClipboard(*Text2, *m_passwordClipboard, m_messages);
+    copyPasswordToClipboard(m_exchange.login->password(), *m_passwordClipboard, m_messages);
 }
 
 void Form1::Command13_Click() {
-    copyBoxToClipboard(*Text4, m_services.clipboard, m_messages);
+    copyBoxToClipboard(m_cash.login->username(), m_services.clipboard, m_messages);
 }
 
 void Form1::Command14_Click() {
-    copyPasswordToClipboard(*Text5, *m_passwordClipboard, m_messages);
+    copyPasswordToClipboard(m_cash.login->password(), *m_passwordClipboard, m_messages);
 }
 
 } // namespace quellmark

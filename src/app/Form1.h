@@ -4,9 +4,10 @@
 #include "app/Services.h"
 #include "bundle/BundleFiles.h"
 #include "keys/KeyStore.h"
-#include "platform/controls/CommonDialog.h"
 #include "platform/controls/ListBox.h"
+#include "platform/services/CommonDialog.h"
 #include "platform/services/MessageService.h"
+#include "workspace/LoginBoxes.h"
 #include "workspace/Workspace.h"
 
 #include <QMainWindow>
@@ -169,10 +170,12 @@ private:
     void createWaitNotice();
 
     // The bundle handlers of both workspaces, each telling a screen reader what became of the
-    // list.
-    void addToBundleHeard(const Workspace& workspace);
-    void deleteEntryHeard(const Workspace& workspace);
-    void clearHeard(const Workspace& workspace);
+    // list, by the name of the list box that shows it.
+    void addToBundleHeard(const Workspace& workspace, const ListBox& shown);
+    void deleteEntryHeard(const Workspace& workspace, const ListBox& shown);
+    void clearHeard(const Workspace& workspace, const ListBox& shown);
+    // What a save runs once its dialog has closed: the window drawn whole again at once.
+    std::function<void()> redrawWindow();
 
     // Every handler runs through here; see the class comment.
     void runHandler(void (Form1::*handler)());
@@ -202,6 +205,25 @@ private:
     QString m_programFolder;
     Services m_services;
     RequestMessages m_messages{*this, m_services.messages};
+    // The login boxes' text, read and written in the boxes themselves; the boxes are made after
+    // this, so it reaches them through the window's own pointers.
+    class BoxesLogin final : public LoginBoxes {
+    public:
+        BoxesLogin(QLineEdit*& username, QLineEdit*& password)
+            : m_username(username)
+            , m_password(password) {}
+        QString username() const override;
+        QString password() const override;
+        void setUsername(const QString& text) override;
+        void setPassword(const QString& text) override;
+
+    private:
+        QLineEdit*& m_username;
+        QLineEdit*& m_password;
+    };
+
+    BoxesLogin m_exchangeLogin{Text1, Text2};
+    BoxesLogin m_cashLogin{Text4, Text5};
     Workspace m_exchange;
     Workspace m_cash;
     PasswordClipboard* m_passwordClipboard;

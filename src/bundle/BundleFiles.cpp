@@ -7,14 +7,13 @@
 #include "bundle/BundleProtection.h"
 #include "bundle/BundleText.h"
 #include "bundle/TextComponent.h"
-#include "platform/controls/CommonDialog.h"
-#include "platform/controls/ListBox.h"
+#include "platform/models/EntryList.h"
+#include "platform/services/CommonDialog.h"
 #include "platform/services/MessageService.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QWidget>
 #include <memory>
 
 namespace quellmark {
@@ -73,7 +72,7 @@ void finishSave(const QString& path, const SecretBytes& text, const KeyResult& k
     messages.MsgBox(QStringLiteral("File ") + path + QStringLiteral(" saved!"));
 }
 
-void finishOpen(ListBox& list, const QString& path, const Expected<SecretBytes, OpenError>& text,
+void finishOpen(EntryList& list, const QString& path, const Expected<SecretBytes, OpenError>& text,
                 TextComponent& component, MessageService& messages) {
     if (!text) {
         messages.MsgBox(openFailureMessage(path, text.error()));
@@ -110,7 +109,7 @@ QString bundleDialogFolder(const QString& appPath) {
     return QDir::homePath();
 }
 
-void openBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
+void openBundle(EntryList& list, CommonDialog& dialog, const QString& appPath,
                 MessageService& messages, KeyStore& keys, KeyringWait* wait) {
     std::shared_ptr<TextComponent> component = createTextComponent();
     if (!component) {
@@ -149,8 +148,9 @@ void openBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
     });
 }
 
-void saveBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
-                MessageService& messages, QWidget& window, KeyStore& keys, KeyringWait* wait) {
+void saveBundle(EntryList& list, CommonDialog& dialog, const QString& appPath,
+                MessageService& messages, const std::function<void()>& redrawWindow, KeyStore& keys,
+                KeyringWait* wait) {
     if (list.ListCount() == 0) {
         messages.MsgBox(QStringLiteral("Nothing to save!"));
         return;
@@ -159,7 +159,8 @@ void saveBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
     dialog.InitDir = bundleDialogFolder(appPath);
     if (!dialog.ShowSave())
         return;
-    window.repaint();
+    if (redrawWindow)
+        redrawWindow();
 
     // Taken now: the file this save's own dialog picked, and the entries as they were then.
     const QString path = dialog.FileName;

@@ -6,12 +6,10 @@
 #include <QString>
 #include <functional>
 
-class QWidget;
-
 namespace quellmark {
 
 class CommonDialog;
-class ListBox;
+class EntryList;
 class MessageService;
 
 // How a request whose key lies behind a locked keyring waits for the desktop's unlock prompt
@@ -37,16 +35,17 @@ QString bundleDialogFolder(const QString& appPath);
 // encrypted, found authentic; any failure is told and leaves the list as it was. The file is read
 // when it is chosen; if its key lies behind a locked keyring, the open waits through `wait` and
 // then decrypts what it read (without `wait` it fails as locked).
-void openBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
+void openBundle(EntryList& list, CommonDialog& dialog, const QString& appPath,
                 MessageService& messages, KeyStore& keys, KeyringWait* wait = nullptr);
 
 // "Save bundle" and "Save": writes the list, encrypted, to the chosen file. A save that fails is
 // told and leaves the old file exactly as it was; one whose file was replaced but could not be
 // confirmed on the disk says just that. The file name and the list's entries are taken when the
 // file is chosen: a save that waits for the keyring writes those, to that file, whatever happens
-// to the list or the dialog meanwhile.
-void saveBundle(ListBox& list, CommonDialog& dialog, const QString& appPath,
-                MessageService& messages, QWidget& window, KeyStore& keys,
+// to the list or the dialog meanwhile. `redrawWindow` runs as soon as the dialog has closed, so
+// the window it covered is whole again while the save works and when it tells how it went.
+void saveBundle(EntryList& list, CommonDialog& dialog, const QString& appPath,
+                MessageService& messages, const std::function<void()>& redrawWindow, KeyStore& keys,
                 KeyringWait* wait = nullptr);
 
 } // namespace quellmark

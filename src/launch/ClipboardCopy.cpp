@@ -5,8 +5,6 @@
 #include "platform/services/ClipboardService.h"
 #include "platform/services/MessageService.h"
 
-#include <QLineEdit>
-
 namespace quellmark {
 namespace {
 
@@ -14,17 +12,17 @@ const QString kCopied = QStringLiteral("Added to clipboard!");
 
 } // namespace
 
-void copyBoxToClipboard(const QLineEdit& box, ClipboardService& clipboard,
+void copyBoxToClipboard(const QString& text, ClipboardService& clipboard,
                         MessageService& messages) {
     // Emptied first so that no other format of an earlier copy outlives this one.
     clipboard.Clear();
-    clipboard.SetText(box.text());
+    clipboard.SetText(text);
     messages.MsgBox(kCopied);
 }
 
-void copyPasswordToClipboard(const QLineEdit& box, PasswordClipboard& clipboard,
+void copyPasswordToClipboard(const QString& password, PasswordClipboard& clipboard,
                              MessageService& messages) {
-    clipboard.copy(box.text());
+    clipboard.copy(password);
     messages.MsgBox(kCopied);
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch/ReferralLookup.h"
 
-#include "platform/controls/ListBox.h"
+#include "platform/models/EntryList.h"
 
 #include <algorithm>
 #include <array>
@@ -81,7 +81,7 @@ bool CaseInsensitiveFinder::foundIn(QStringView line) const {
     });
 }
 
-QString referralFor(const ListBox& referrals, const QString& address) {
+QString referralFor(const EntryList& referrals, const QString& address) {
     const CaseInsensitiveFinder finder(address);
     for (const QString& line : referrals.Entries()) {
         if (finder.foundIn(line))

@@ -6,7 +6,7 @@
 
 namespace quellmark {
 
-class ListBox;
+class EntryList;
 
 // Finds one text in many lines, letters compared by their Unicode case folding -- the answer
 // QString::contains() gives with Qt::CaseInsensitive. That general search folds as it hashes and
@@ -31,6 +31,6 @@ private:
 // The first line (lowest index) of the referral list that contains the address regardless of
 // case, returned whole and in its own case; the address unchanged when no line holds it. Each
 // call reads the list afresh.
-QString referralFor(const ListBox& referrals, const QString& address);
+QString referralFor(const EntryList& referrals, const QString& address);
 
 } // namespace quellmark

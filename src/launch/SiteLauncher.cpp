@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch/SiteLauncher.h"
 
-#include "platform/controls/ListBox.h"
+#include "platform/models/EntryList.h"
 #include "platform/services/MessageService.h"
 #include "platform/services/ShellService.h"
+#include "workspace/LoginBoxes.h"
 #include "workspace/SiteEntry.h"
 #include "workspace/Workspace.h"
 
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QLocale>
 
 namespace quellmark {
@@ -110,7 +110,7 @@ void tellUnopened(const QString& address, const OpenOutcome& outcome, Source sou
 }
 
 // The desktop's opener may report only after the handler has returned that nothing took the
-// address; the list's window is the context, so nothing is told once it is gone.
+// address; the bundle list is the context, so nothing is told once it is gone with its window.
 WhenNotOpened laterTell(const Workspace& workspace, const QString& address,
                         MessageService& messages) {
     return {workspace.bundle, [address, &messages] {
@@ -129,7 +129,7 @@ void openThroughReferral(const Workspace& workspace, const QString& text, ShellS
 } // namespace
 
 void joinSelectedSites(const Workspace& workspace, ShellService& shell, MessageService& messages) {
-    const ListBox& catalogue = *workspace.catalogue;
+    const EntryList& catalogue = *workspace.catalogue;
     bool found = false;
     // The whole list is scanned even after a hit; a list holds one selection, so one press opens
     // one site at most.
@@ -162,16 +162,16 @@ void openSelectedBundleEntry(const Workspace& workspace, ShellService& shell,
         const OpenOutcome outcome =
             shell.openAddress(entry.site, laterTell(workspace, entry.site, messages));
         if (!entry.username->isEmpty())
-            workspace.username->setText(*entry.username);
+            workspace.login->setUsername(*entry.username);
         if (entry.password && !entry.password->isEmpty())
-            workspace.password->setText(*entry.password);
+            workspace.login->setPassword(*entry.password);
         // Told once the boxes hold the details, which the user may still want.
         tellUnopened(entry.site, outcome, Source::Entry, messages);
         return;
     }
 
-    workspace.username->setText(QString());
-    workspace.password->setText(QString());
+    workspace.login->setUsername(QString());
+    workspace.login->setPassword(QString());
     openThroughReferral(workspace, text, shell, messages);
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/BundleAssembly.h"
 
-#include "platform/controls/ListBox.h"
+#include "platform/models/EntryList.h"
 #include "platform/services/MessageService.h"
 #include "workspace/Prompts.h"
 #include "workspace/Selection.h"
@@ -19,7 +19,7 @@ void addToBundle(const Workspace& workspace, MessageService& messages) {
         messages.MsgBox(kFiveEntriesAdded);
 }
 
-void deleteSelectedEntry(ListBox& list, MessageService& messages) {
+void deleteSelectedEntry(EntryList& list, MessageService& messages) {
     if (list.ListCount() == 0) {
         messages.MsgBox(kListEmpty);
         return;
@@ -30,7 +30,7 @@ void deleteSelectedEntry(ListBox& list, MessageService& messages) {
         list.RemoveItem(i);
 }
 
-void clearList(ListBox& list) {
+void clearList(EntryList& list) {
     list.Clear();
 }
 

@@ -3,7 +3,7 @@
 
 namespace quellmark {
 
-class ListBox;
+class EntryList;
 class MessageService;
 struct Workspace;
 
@@ -16,9 +16,9 @@ inline constexpr int kBundleLimit = 5;
 void addToBundle(const Workspace& workspace, MessageService& messages);
 
 // Removes the selected entry; on an empty list says so, with nothing selected does nothing.
-void deleteSelectedEntry(ListBox& list, MessageService& messages);
+void deleteSelectedEntry(EntryList& list, MessageService& messages);
 
 // Empties the list at once, without a question.
-void clearList(ListBox& list);
+void clearList(EntryList& list);
 
 } // namespace quellmark

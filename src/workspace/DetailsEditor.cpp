@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/DetailsEditor.h"
 
-#include "platform/controls/ListBox.h"
+#include "platform/models/EntryList.h"
 #include "platform/services/MessageService.h"
+#include "workspace/LoginBoxes.h"
 #include "workspace/Prompts.h"
 #include "workspace/Selection.h"
 #include "workspace/SiteEntry.h"
 #include "workspace/Workspace.h"
 
-#include <QLineEdit>
-
 namespace quellmark {
 
 void addLoginDetails(const Workspace& workspace, MessageService& messages) {
-    ListBox& bundle = *workspace.bundle;
-    const QString username = workspace.username->text();
-    const QString password = workspace.password->text();
+    EntryList& bundle = *workspace.bundle;
+    const QString username = workspace.login->username();
+    const QString password = workspace.login->password();
     if (bundle.ListCount() == 0) {
         messages.MsgBox(kListEmpty);
         return;

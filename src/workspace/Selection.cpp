@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "workspace/Selection.h"
 
-#include "platform/controls/ListBox.h"
+#include "platform/models/EntryList.h"
 
 #include <algorithm>
 
 namespace quellmark {
 
-int firstSelectedIndex(const ListBox& list) {
+int firstSelectedIndex(const EntryList& list) {
     // The bound is read once, before the walk.
     const int count = list.ListCount();
     for (int i = 0; i < count; ++i) {
@@ -17,7 +17,7 @@ int firstSelectedIndex(const ListBox& list) {
     return -1;
 }
 
-int lastSelectedIndex(const ListBox& list, int from) {
+int lastSelectedIndex(const EntryList& list, int from) {
     for (int i = std::min(from, list.ListCount() - 1); i >= 0; --i) {
         if (list.Selected(i))
             return i;
@@ -25,7 +25,7 @@ int lastSelectedIndex(const ListBox& list, int from) {
     return -1;
 }
 
-int lastSelectedIndex(const ListBox& list) {
+int lastSelectedIndex(const EntryList& list) {
     return lastSelectedIndex(list, list.ListCount() - 1);
 }
 

@@ -42,8 +42,12 @@ private:
 
 ListBox::ListBox(QWidget* parent)
     : QListView(parent)
-    , m_model(new ListModel(this)) {
-    setModel(m_model);
+    , m_entries(new EntryList(this)) {
+    setModel(m_entries->model());
+    // The entries' own selection, so that what a handler selects is what the view shows.
+    QItemSelectionModel* made = selectionModel();
+    setSelectionModel(m_entries->selection());
+    delete made;
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -82,67 +86,6 @@ QRect ListBox::visualRect(const QModelIndex& index) const {
     return QListView::visualRect(index);
 }
 
-int ListBox::ListCount() const {
-    return m_model->count();
-}
-
-QString ListBox::List(int index) const {
-    return m_model->text(index);
-}
-
-void ListBox::SetList(int index, const QString& text) {
-    if (index >= 0 && index < ListCount())
-        m_model->replace(index, text);
-}
-
-bool ListBox::Selected(int index) const {
-    return selectionModel()->isSelected(m_model->index(index));
-}
-
-QString ListBox::Text() const {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QString() : List(selected.first().row());
-}
-
-bool ListBox::AddItem(const QString& text) {
-    if (ListCount() >= kMaxEntries)
-        return false;
-    m_model->append(text);
-    return true;
-}
-
-int ListBox::AddItems(const QStringList& texts) {
-    const qsizetype taken = qMin<qsizetype>(kMaxEntries - ListCount(), texts.size());
-    m_model->appendTexts(taken == texts.size() ? texts : texts.first(taken));
-    return static_cast<int>(taken);
-}
-
-int ListBox::AddLines(LineBlock block) {
-    const int taken =
-        static_cast<int>(qMin<qsizetype>(kMaxEntries - ListCount(), qsizetype(block.lines.size())));
-    m_model->appendLines(std::move(block), taken);
-    return taken;
-}
-
-void ListBox::RemoveItem(int index) {
-    if (index < 0 || index >= ListCount())
-        return;
-    // Left alone, the view would hand the selection on to a neighbour of the removed entry: a
-    // second "Delete entry", or a downward walk that removes what is selected, would then take
-    // an entry the user never picked.
-    const QModelIndex item = m_model->index(index);
-    QItemSelectionModel* selection = selectionModel();
-    if (selection->isSelected(item))
-        selection->select(item, QItemSelectionModel::Deselect);
-    if (selection->currentIndex() == item)
-        selection->clearCurrentIndex();
-    m_model->remove(index);
-}
-
-void ListBox::Clear() {
-    m_model->clear();
-}
-
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
                                                               const QEvent* event) const {
     // The user moves the selection but never empties it: a click on the blank area below the
@@ -158,11 +101,11 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex&
 }
 
 void ListBox::setDisplayFormatter(ListModel::DisplayFormatter formatter) {
-    m_model->setDisplayFormatter(std::move(formatter));
+    m_entries->model()->setDisplayFormatter(std::move(formatter));
 }
 
 void ListBox::setSpokenFormatter(ListModel::DisplayFormatter formatter) {
-    m_model->setSpokenFormatter(std::move(formatter));
+    m_entries->model()->setSpokenFormatter(std::move(formatter));
 }
 
 void ListBox::focusInEvent(QFocusEvent* event) {
@@ -178,7 +121,7 @@ void ListBox::focusInEvent(QFocusEvent* event) {
         // on.
         const QModelIndexList selected = selectionModel()->selectedIndexes();
         if (selected.isEmpty())
-            selectionModel()->setCurrentIndex(m_model->index(0),
+            selectionModel()->setCurrentIndex(m_entries->model()->index(0),
                                               QItemSelectionModel::ClearAndSelect);
         else
             selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);

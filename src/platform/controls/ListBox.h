@@ -1,41 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/controls/ListModel.h"
+#include "platform/models/EntryList.h"
 
 #include <QListView>
 
 namespace quellmark {
 
 // The classic list box: unsorted, at most one selected entry, counts and indices from 0. A list
-// view over a plain string model rather than item widgets, so a list of 32,767 entries fills in
-// milliseconds.
+// view over the entries of an EntryList, a plain string model rather than item widgets, so a list
+// of 32,767 entries fills in milliseconds. The members below are the entries' own: the list box
+// keeps nothing of its own, and wherever its entries are asked for, a list box stands for them.
 class ListBox final : public QListView {
     Q_OBJECT
 public:
-    // Counts and indices are 16-bit in the files and handlers this list serves.
-    static constexpr int kMaxEntries = 32767;
+    static constexpr int kMaxEntries = EntryList::kMaxEntries;
 
     explicit ListBox(QWidget* parent = nullptr);
 
-    int ListCount() const;
-    QString List(int index) const;
-    // Replaces the text in place: position and selection stay as they were.
-    void SetList(int index, const QString& text);
-    bool Selected(int index) const;
-    // Text of the selected entry; empty when none is selected.
-    QString Text() const;
-    // False, and nothing added, once the list holds kMaxEntries.
-    bool AddItem(const QString& text);
-    // Appends in one step; returns how many were taken before the list was full.
-    int AddItems(const QStringList& texts);
-    // Appends lines read from a file in one step; returns how many were taken.
-    int AddLines(LineBlock block);
-    void RemoveItem(int index);
-    void Clear();
+    EntryList& entries() { return *m_entries; }
+    const EntryList& entries() const { return *m_entries; }
+    operator EntryList&() { return *m_entries; }
+    operator const EntryList&() const { return *m_entries; }
 
-    // Every entry's text, in order.
-    QStringList Entries() const { return m_model->texts(); }
+    int ListCount() const { return m_entries->ListCount(); }
+    QString List(int index) const { return m_entries->List(index); }
+    void SetList(int index, const QString& text) { m_entries->SetList(index, text); }
+    bool Selected(int index) const { return m_entries->Selected(index); }
+    QString Text() const { return m_entries->Text(); }
+    bool AddItem(const QString& text) { return m_entries->AddItem(text); }
+    int AddItems(const QStringList& texts) { return m_entries->AddItems(texts); }
+    int AddLines(LineBlock block) { return m_entries->AddLines(std::move(block)); }
+    void RemoveItem(int index) { m_entries->RemoveItem(index); }
+    void Clear() { m_entries->Clear(); }
+    QStringList Entries() const { return m_entries->Entries(); }
+
     void setDisplayFormatter(ListModel::DisplayFormatter formatter);
     void setSpokenFormatter(ListModel::DisplayFormatter formatter);
 
@@ -61,7 +60,7 @@ private:
     // Tells assistive technology that the focus is on the current row.
     void announceCurrentRow();
 
-    ListModel* m_model;
+    EntryList* m_entries;
     QWidget* m_frameOnTop;
 };
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/controls/CommonDialog.h"
+#include "platform/services/CommonDialog.h"
 
 #include <QStringList>
 

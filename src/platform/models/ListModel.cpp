@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/controls/ListModel.h"
+#include "platform/models/ListModel.h"
 
 #include "platform/text/Cp1252.h"
 
