@@ -22,8 +22,8 @@ set(allowed_app       platform workspace keys bundle launch app)
 set(layers platform workspace keys bundle launch app)
 # As tests/support/CMakeLists.txt builds them; a support header not named here is on the ground.
 set(support_of_bundle BundleFixtures.h)
-set(support_of_app AtSpiDriver.h Contrast.h DarkPalette.h DesktopFormFixture.h FormFixture.h
-    LookedWindow.h MenuInput.h WorkspaceControls.h)
+set(support_of_app AtSpiDriver.h Contrast.h DarkPalette.h DesktopFormFixture.h FormControls.h
+    FormFixture.h LookedWindow.h MenuInput.h WorkspaceControls.h)
 
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
     message(FATAL_ERROR "no source folder ${SOURCE_DIR}")
