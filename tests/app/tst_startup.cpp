@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DataFiles.h"
-#include "support/FormControls.h"
 // Start-up fills the four lists from the data files beside the program, exactly as the files hold
 // them; shutdown happens through "Quit" alone.
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QCloseEvent>
