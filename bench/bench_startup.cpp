@@ -68,7 +68,7 @@ void startUp(const QString& folder) {
     // Let the first paint happen, lists included.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
-    benchmark::DoNotOptimize(form->List1->ListCount());
+    benchmark::DoNotOptimize(form.get());
     form->mnuQuit_Click();
 }
 

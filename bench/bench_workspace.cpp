@@ -11,6 +11,7 @@
 #include "platform/services/FileDialogService.h"
 #include "platform/services/MessageService.h"
 #include "platform/services/ShellService.h"
+#include "support/FormControls.h"
 #include "workspace/SiteEntry.h"
 
 #include <QCoreApplication>
@@ -46,10 +47,12 @@ public:
     ~BenchWindow() { m_form.mnuQuit_Click(); }
 
     Form1& form() { return m_form; }
+    // Looked up once, so that no timed loop looks controls up.
+    const testing::FormControls& controls() const { return m_controls; }
 
     void refill(int count) {
-        m_form.List4->Clear();
-        m_form.List4->AddItems(detailedEntries(count));
+        m_controls.List4->Clear();
+        m_controls.List4->AddItems(detailedEntries(count));
         settle();
     }
 
@@ -65,6 +68,7 @@ private:
     testing::RecordingClipboard m_clipboard;
     UserKeyStore m_keys;
     Form1 m_form;
+    testing::FormControls m_controls = testing::controlsOf(m_form);
 };
 
 int entriesOf(const benchmark::State& state) {
@@ -75,7 +79,7 @@ int entriesOf(const benchmark::State& state) {
 // and every later entry moves up one place.
 void BM_DeleteEntry(benchmark::State& state) {
     BenchWindow window(entriesOf(state));
-    ListBox& list = *window.form().List4;
+    ListBox& list = *window.controls().List4;
     const QString refill = list.List(0);
     for (auto _ : state) {
         state.PauseTiming();
@@ -97,17 +101,18 @@ void BM_DeleteEntry(benchmark::State& state) {
 void BM_AddDetails(benchmark::State& state) {
     BenchWindow window(entriesOf(state));
     Form1& form = window.form();
+    const testing::FormControls& controls = window.controls();
     const int last = entriesOf(state) - 1;
-    testing::selectEntry(*form.List4, last);
-    form.Text4->setText(QStringLiteral("new user"));
-    form.Text5->setText(QStringLiteral("new password"));
+    testing::selectEntry(*controls.List4, last);
+    controls.Text4->setText(QStringLiteral("new user"));
+    controls.Text5->setText(QStringLiteral("new password"));
     BenchWindow::settle();
     for (auto _ : state) {
         form.Command12_Click();
         BenchWindow::settle();
     }
     if (window.messages.shown.size() != qsizetype(state.iterations()) ||
-        !form.List4->List(last).endsWith(QStringLiteral("new password")))
+        !controls.List4->List(last).endsWith(QStringLiteral("new password")))
         state.SkipWithError("the details were not written");
     state.SetComplexityN(state.range(0));
 }
@@ -124,7 +129,7 @@ QStringList ownedCopies(const QStringList& entries) {
 // "Clear" on a full list; the list owns its entries, so clearing frees every one of them.
 void BM_Clear(benchmark::State& state) {
     BenchWindow window(entriesOf(state));
-    ListBox& list = *window.form().List4;
+    ListBox& list = *window.controls().List4;
     const QStringList entries = detailedEntries(entriesOf(state));
     for (auto _ : state) {
         state.PauseTiming();
@@ -145,20 +150,21 @@ void BM_Clear(benchmark::State& state) {
 void BM_AddToBundle(benchmark::State& state) {
     BenchWindow window(0);
     Form1& form = window.form();
+    const testing::FormControls& controls = window.controls();
     form.Command11_Click();
-    form.List1->AddItems(detailedEntries(entriesOf(state)));
-    testing::selectEntry(*form.List1, entriesOf(state) - 1);
+    controls.List1->AddItems(detailedEntries(entriesOf(state)));
+    testing::selectEntry(*controls.List1, entriesOf(state) - 1);
     BenchWindow::settle();
     for (auto _ : state) {
         state.PauseTiming();
-        form.List2->Clear();
+        controls.List2->Clear();
         BenchWindow::settle();
         state.ResumeTiming();
 
         form.Command1_Click();
         BenchWindow::settle();
     }
-    if (form.List2->ListCount() != 1)
+    if (controls.List2->ListCount() != 1)
         state.SkipWithError("nothing was added");
     state.SetComplexityN(state.range(0));
 }
@@ -166,7 +172,7 @@ void BM_AddToBundle(benchmark::State& state) {
 // One full repaint of the masked cash list, scrolled to its middle.
 void BM_PaintMaskedList(benchmark::State& state) {
     BenchWindow window(entriesOf(state));
-    ListBox& list = *window.form().List4;
+    ListBox& list = *window.controls().List4;
     list.scrollTo(list.model()->index(entriesOf(state) / 2, 0));
     BenchWindow::settle();
     for (auto _ : state) {

@@ -29,8 +29,8 @@ set(layers platform workspace keys bundle launch app)
 set(without_widgets workspace keys bundle launch)
 # As tests/support/CMakeLists.txt builds them; a support header not named here is on the ground.
 set(support_of_bundle BundleFixtures.h)
-set(support_of_app AtSpiDriver.h Contrast.h DarkPalette.h DesktopFormFixture.h FormFixture.h
-    LookedWindow.h MenuInput.h WorkspaceControls.h)
+set(support_of_app AtSpiDriver.h Contrast.h DarkPalette.h DesktopFormFixture.h FormControls.h
+    FormFixture.h LookedWindow.h MenuInput.h WorkspaceControls.h)
 
 # Appends to `violations` every include of a widget in `source`.
 function(check_no_widgets source)

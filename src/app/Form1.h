@@ -28,8 +28,14 @@ class QPushButton;
 
 namespace quellmark {
 
+class Form1;
 class PasswordClipboard;
 class Panels;
+
+namespace testing {
+struct FormControls;
+FormControls controlsOf(Form1& form);
+} // namespace testing
 
 // The program's one window. Controls and handlers are named after the control and its event
 // (Command9_Click, List2_DblClick), so that each handler reads as the behaviour it implements.
@@ -91,7 +97,11 @@ public slots:
     void mnuDisclaimer_Click();
     void mnuQuit_Click();
 
-public:
+private:
+    // Tests reach the controls by the object names they are given (their names here), and the
+    // shared file dialog, which is no object and has no name, through the one function let in.
+    friend testing::FormControls testing::controlsOf(Form1& form);
+
     // Controls, by their names in the window's layout.
     QGroupBox* Frame1 = nullptr;
     QGroupBox* Frame2 = nullptr;

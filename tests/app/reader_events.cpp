@@ -6,6 +6,7 @@
 // No password character is ever in them; entering a list tells its row; every change of what is
 // shown ends with the focus moved or the focused control's description telling what happened.
 #include "app/DataFiles.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
 #include "workspace/SiteEntry.h"
@@ -121,8 +122,9 @@ void ReaderEventsTest::initTestCase() {
 void ReaderEventsTest::typedPasswordIsMasked() {
     FormFixture fixture;
     Form1& form = openActive(fixture);
-    click(form.Command10);
-    for (QLineEdit* box : {form.Text1, form.Text2, form.Text4, form.Text5}) {
+    click(controlsOf(form).Command10);
+    for (QLineEdit* box : {controlsOf(form).Text1, controlsOf(form).Text2, controlsOf(form).Text4,
+                           controlsOf(form).Text5}) {
         box->setFocus(Qt::OtherFocusReason);
         QTest::keyClicks(box, kPassword);
         QTest::keyClick(box, Qt::Key_Backspace);
@@ -130,7 +132,8 @@ void ReaderEventsTest::typedPasswordIsMasked() {
         QTest::keyClick(box, Qt::Key_Delete);
     }
     const QString asTyped = kPassword + kPassword.right(1) + kPassword.left(1);
-    for (QLineEdit* box : {form.Text1, form.Text2, form.Text4, form.Text5}) {
+    for (QLineEdit* box : {controlsOf(form).Text1, controlsOf(form).Text2, controlsOf(form).Text4,
+                           controlsOf(form).Text5}) {
         QString sent;
         for (const Told& event : std::as_const(told))
             if (event.object == box)
@@ -142,7 +145,7 @@ void ReaderEventsTest::typedPasswordIsMasked() {
     }
     // Nothing else the window sent holds it either.
     for (const Told& event : std::as_const(told))
-        if (event.object != form.Text1 && event.object != form.Text4)
+        if (event.object != controlsOf(form).Text1 && event.object != controlsOf(form).Text4)
             QVERIFY2(!event.text.contains(QLatin1String("Secr3t")), qPrintable(event.text));
 }
 
@@ -206,21 +209,22 @@ void ReaderEventsTest::enteringAListTellsItsRow() {
     QFETCH(int, row);
     FormFixture fixture;
     Form1& form = openActive(fixture);
-    form.List2->AddItems(entries);
+    controlsOf(form).List2->AddItems(entries);
     if (selected >= 0)
-        selectRow(form.List2, selected);
-    form.Text1->setFocus(Qt::OtherFocusReason);
+        selectRow(controlsOf(form).List2, selected);
+    controlsOf(form).Text1->setFocus(Qt::OtherFocusReason);
     told.clear();
 
     QVERIFY(pressKey(Qt::Key_Tab));
-    QCOMPARE(QApplication::focusWidget(), form.List2);
+    QCOMPARE(QApplication::focusWidget(), controlsOf(form).List2);
     // The row is told after the list, so it is what a screen reader says last.
-    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.List2), row));
-    QCOMPARE(spokenRow(form.List2, row), spokenForReaders(entries.at(row)));
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(controlsOf(form).List2), row));
+    QCOMPARE(spokenRow(controlsOf(form).List2, row), spokenForReaders(entries.at(row)));
 
     QVERIFY(pressKey(Qt::Key_Down));
     if (entries.size() > row + 1)
-        QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.List2), row + 1));
+        QTRY_COMPARE(lastFocus(),
+                     std::pair(static_cast<QObject*>(controlsOf(form).List2), row + 1));
 }
 
 void ReaderEventsTest::enteringABoxTellsTheFocusFirst_data() {
@@ -246,8 +250,8 @@ void ReaderEventsTest::enteringABoxTellsTheFocusFirst() {
     QFETCH(QString, filled);
     FormFixture fixture;
     Form1& form = openActive(fixture);
-    form.List2->AddItems({QStringLiteral("http://a.example.com/")});
-    selectRow(form.List2, 0);
+    controlsOf(form).List2->AddItems({QStringLiteral("http://a.example.com/")});
+    selectRow(controlsOf(form).List2, 0);
     auto* entered = form.findChild<QLineEdit*>(box);
     entered->setText(filled);
     form.findChild<QWidget*>(from)->setFocus(Qt::OtherFocusReason);
@@ -279,11 +283,12 @@ void ReaderEventsTest::rowsAreReadInWords() {
     FormFixture fixture;
     Form1& form = openActive(fixture);
     const QString entry = withDetails(QStringLiteral("http://site.example.com/"));
-    form.List2->AddItems({entry, QStringLiteral("http://bare.example.com/")});
-    QCOMPARE(spokenRow(form.List2, 0),
+    controlsOf(form).List2->AddItems({entry, QStringLiteral("http://bare.example.com/")});
+    QCOMPARE(spokenRow(controlsOf(form).List2, 0),
              QStringLiteral("http://site.example.com/, username alice, password set"));
-    QCOMPARE(spokenRow(form.List2, 1), QStringLiteral("http://bare.example.com/"));
-    QCOMPARE(form.List2->model()->index(0, 0).data().toString(), maskedForDisplay(entry));
+    QCOMPARE(spokenRow(controlsOf(form).List2, 1), QStringLiteral("http://bare.example.com/"));
+    QCOMPARE(controlsOf(form).List2->model()->index(0, 0).data().toString(),
+             maskedForDisplay(entry));
 }
 
 void ReaderEventsTest::resultsAreTold_data() {
@@ -321,13 +326,13 @@ void ReaderEventsTest::resultsAreTold() {
                       crlfLines({"http://c.example.com/", "http://d.example.com/"}));
     fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(bundle));
     Form1& form = openActive(fixture);
-    form.List2->AddItems(bundle);
+    controlsOf(form).List2->AddItems(bundle);
     // The row a keyboard user leaves selected: the first bundle row, the first catalogue row.
-    selectRow(form.List2, 0);
-    selectRow(form.List1, 0);
+    selectRow(controlsOf(form).List2, 0);
+    selectRow(controlsOf(form).List1, 0);
     if (inCash) {
-        click(form.Command10);
-        selectRow(form.List4, 0);
+        click(controlsOf(form).Command10);
+        selectRow(controlsOf(form).List4, 0);
     }
     auto* push = form.findChild<QPushButton*>(button);
     QVERIFY(tabTo(push) >= 0);
@@ -356,30 +361,30 @@ void ReaderEventsTest::resultsAreTold() {
 void ReaderEventsTest::panelsMoveTheFocus() {
     FormFixture fixture;
     Form1& form = openActive(fixture);
-    QVERIFY(tabTo(form.Command10) >= 0);
+    QVERIFY(tabTo(controlsOf(form).Command10) >= 0);
     told.clear();
     QVERIFY(pressKey(Qt::Key_Return));
-    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.Command11), -1));
-    QCOMPARE(form.Frame1->accessibleDescription(), form.Label9->text());
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(controlsOf(form).Command11), -1));
+    QCOMPARE(controlsOf(form).Frame1->accessibleDescription(), controlsOf(form).Label9->text());
     QVERIFY(pressKey(Qt::Key_Return));
-    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.Command10), -1));
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(controlsOf(form).Command10), -1));
 
     // F10 puts the focus on the bar's first entry, and a screen reader is told so.
     told.clear();
     QVERIFY(pressKey(Qt::Key_F10));
     QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.menuBar()), 0));
     QVERIFY(pressKey(Qt::Key_Escape));
-    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.Command10), -1));
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(controlsOf(form).Command10), -1));
 
-    clickMenuBarCommand(form, form.mnuDisclaimer);
-    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(form.Command29), -1));
-    QAccessibleInterface* hide = QAccessible::queryAccessibleInterface(form.Command29);
-    QCOMPARE(hide->text(QAccessible::Description), form.Text3->toPlainText().trimmed());
-    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(form.Frame3);
+    clickMenuBarCommand(form, controlsOf(form).mnuDisclaimer);
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(controlsOf(form).Command29), -1));
+    QAccessibleInterface* hide = QAccessible::queryAccessibleInterface(controlsOf(form).Command29);
+    QCOMPARE(hide->text(QAccessible::Description), controlsOf(form).Text3->toPlainText().trimmed());
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(controlsOf(form).Frame3);
     QCOMPARE(panel->text(QAccessible::Name), QStringLiteral("Disclaimer"));
     // The disclaimer itself still cannot be changed, selected or given the focus.
-    QVERIFY(!form.Text3->isEnabled() && form.Text3->isReadOnly());
-    QCOMPARE(form.Text3->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!controlsOf(form).Text3->isEnabled() && controlsOf(form).Text3->isReadOnly());
+    QCOMPARE(controlsOf(form).Text3->focusPolicy(), Qt::NoFocus);
 }
 
 // Each hint on screen is the description of what it is about.
@@ -387,12 +392,18 @@ void ReaderEventsTest::hintsDescribeTheirControls() {
     FormFixture fixture;
     Form1& form = openActive(fixture);
     const std::pair<QWidget*, QLabel*> hints[] = {
-        {form.Command1, form.Label1},   {form.Command2, form.Label2},
-        {form.Frame7, form.Label3},     {form.List2, form.Label6},
-        {form.Command3, form.Label7},   {form.Command9, form.Label8},
-        {form.Command5, form.Label22},  {form.Command17, form.Label22},
-        {form.Frame1, form.Label9},     {form.List4, form.Label13},
-        {form.Command12, form.Label12}, {form.Command15, form.Label14}};
+        {controlsOf(form).Command1, controlsOf(form).Label1},
+        {controlsOf(form).Command2, controlsOf(form).Label2},
+        {controlsOf(form).Frame7, controlsOf(form).Label3},
+        {controlsOf(form).List2, controlsOf(form).Label6},
+        {controlsOf(form).Command3, controlsOf(form).Label7},
+        {controlsOf(form).Command9, controlsOf(form).Label8},
+        {controlsOf(form).Command5, controlsOf(form).Label22},
+        {controlsOf(form).Command17, controlsOf(form).Label22},
+        {controlsOf(form).Frame1, controlsOf(form).Label9},
+        {controlsOf(form).List4, controlsOf(form).Label13},
+        {controlsOf(form).Command12, controlsOf(form).Label12},
+        {controlsOf(form).Command15, controlsOf(form).Label14}};
     for (const auto& [control, hint] : hints) {
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control);
         QCOMPARE(read->text(QAccessible::Description), hint->text());

@@ -3,6 +3,7 @@
 // a client in another process. Run under tests/support/atspi_session.sh.
 #include "app/DataFiles.h"
 #include "support/AtSpiDriver.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
 #include "workspace/SiteEntry.h"
@@ -104,8 +105,8 @@ QList<AccessibleObject> ScreenReaderTest::read() {
 void ScreenReaderTest::neverShownListsAreNotRead() {
     for (const bool panelsShown : {false, true}) {
         if (panelsShown) {
-            clickMenuBarCommand(*m_form, m_form->mnuDisclaimer);
-            click(m_form->Command10);
+            clickMenuBarCommand(*m_form, controlsOf(*m_form).mnuDisclaimer);
+            click(controlsOf(*m_form).Command10);
         }
         const QList<AccessibleObject> tree = read();
         QStringList lists;
@@ -117,8 +118,8 @@ void ScreenReaderTest::neverShownListsAreNotRead() {
         }
         QCOMPARE(lists, QStringList({"Master list", "Bundle", "Earn Cash sites"}));
     }
-    click(m_form->Command11);
-    click(m_form->Command29);
+    click(controlsOf(*m_form).Command11);
+    click(controlsOf(*m_form).Command29);
 }
 
 // A list in a hidden panel is not showing, and neither is any of its rows; once the panel is
@@ -138,9 +139,9 @@ void ScreenReaderTest::rowsShowOnlyWhileTheirListShows() {
     };
     check(QStringLiteral("Master list"), true, int(kCatalogue.size()));
     check(QStringLiteral("Earn Cash sites"), false, int(kCash.size()));
-    click(m_form->Command10);
+    click(controlsOf(*m_form).Command10);
     check(QStringLiteral("Earn Cash sites"), true, int(kCash.size()));
-    click(m_form->Command11);
+    click(controlsOf(*m_form).Command11);
     check(QStringLiteral("Earn Cash sites"), false, int(kCash.size()));
 }
 
@@ -206,10 +207,10 @@ void ScreenReaderTest::aButtonIsPressedOverTheBus() {
     QString error;
     QVERIFY2(pressOverAtSpi(QStringLiteral("Earn Cash!"), QStringLiteral("push button"), error),
              qPrintable(error));
-    QTRY_VERIFY(m_form->Frame1->isVisible());
+    QTRY_VERIFY(controlsOf(*m_form).Frame1->isVisible());
     QVERIFY2(pressOverAtSpi(QStringLiteral("Hide"), QStringLiteral("push button"), error),
              qPrintable(error));
-    QTRY_VERIFY(!m_form->Frame1->isVisible());
+    QTRY_VERIFY(!controlsOf(*m_form).Frame1->isVisible());
 }
 
 QList<QJsonObject> ScreenReaderTest::heard(const std::function<void()>& steps) {
@@ -237,13 +238,13 @@ QJsonObject ScreenReaderTest::textOf(const QString& name, const QString& role) {
 // members, so that no key is lost to a window that the virtual screen has not yet activated.)
 void ScreenReaderTest::passwordIsHeardAsMasks() {
     const QString password = QStringLiteral("Secr3t!x");
-    m_form->Text2->clear();
+    controlsOf(*m_form).Text2->clear();
     const QList<QJsonObject> events = heard([&] {
         for (const QChar c : password)
-            m_form->Text2->insert(QString(c));
-        m_form->Text2->backspace();
-        m_form->Text2->cursorBackward(false, 2);
-        m_form->Text2->del();
+            controlsOf(*m_form).Text2->insert(QString(c));
+        controlsOf(*m_form).Text2->backspace();
+        controlsOf(*m_form).Text2->cursorBackward(false, 2);
+        controlsOf(*m_form).Text2->del();
     });
     QString inserted;
     QString removed;
@@ -266,14 +267,14 @@ void ScreenReaderTest::passwordIsHeardAsMasks() {
     QCOMPARE(text.value(QLatin1String("count")).toInt(), 6);
     QCOMPARE(text.value(QLatin1String("text")).toString(), QStringLiteral("******"));
     QCOMPARE(text.value(QLatin1String("line")).toString(), QStringLiteral("******"));
-    QCOMPARE(m_form->Text2->text(), QStringLiteral("Secr3!"));
+    QCOMPARE(controlsOf(*m_form).Text2->text(), QStringLiteral("Secr3!"));
 }
 
 // A filled box with its text selected, as Tab leaves it, is read whole: its line, its selection
 // and its one run of attributes (by which a screen reader reads it) hold every character.
 void ScreenReaderTest::filledBoxIsReadWhole() {
-    m_form->Text1->setText(QStringLiteral("alice"));
-    m_form->Text1->selectAll();
+    controlsOf(*m_form).Text1->setText(QStringLiteral("alice"));
+    controlsOf(*m_form).Text1->selectAll();
     const QJsonObject text = textOf(QStringLiteral("Username:"), QStringLiteral("text"));
     QCOMPARE(text.value(QLatin1String("text")).toString(), QStringLiteral("alice"));
     QCOMPARE(text.value(QLatin1String("line")).toString(), QStringLiteral("alice"));
@@ -286,13 +287,14 @@ void ScreenReaderTest::enteringAListSpeaksItsRow() {
     activate();
     const QString entry = QStringLiteral("http://www.master1.example.com/") + kEntrySeparator +
                           QStringLiteral("alice") + kEntrySeparator + QStringLiteral("pw123456");
-    m_form->List2->Clear();
-    m_form->List2->AddItem(entry);
-    m_form->Text1->setFocus(Qt::OtherFocusReason);
-    QVERIFY(QTest::qWaitFor([this] { return m_form->Text1->hasFocus(); }));
+    controlsOf(*m_form).List2->Clear();
+    controlsOf(*m_form).List2->AddItem(entry);
+    controlsOf(*m_form).Text1->setFocus(Qt::OtherFocusReason);
+    QVERIFY(QTest::qWaitFor([this] { return controlsOf(*m_form).Text1->hasFocus(); }));
     const QList<QJsonObject> events = heard([this] {
-        QTest::keyClick(m_form->Text1, Qt::Key_Tab);
-        QVERIFY(QTest::qWaitFor([this] { return m_form->List2->currentIndex().isValid(); }));
+        QTest::keyClick(controlsOf(*m_form).Text1, Qt::Key_Tab);
+        QVERIFY(QTest::qWaitFor(
+            [this] { return controlsOf(*m_form).List2->currentIndex().isValid(); }));
         // The row's own focus event follows the list's once the event loop runs.
         QCoreApplication::processEvents();
     });
@@ -321,15 +323,15 @@ void ScreenReaderTest::rowsFollowTheList() {
                 names << row.name;
         return names;
     };
-    m_form->List2->Clear();
-    m_form->List2->AddItems(
+    controlsOf(*m_form).List2->Clear();
+    controlsOf(*m_form).List2->AddItems(
         {"http://one.example.com/", "http://two.example.com/", "http://three.example.com/"});
-    QCOMPARE(rowNames(), m_form->List2->Entries());
-    m_form->List2->RemoveItem(0);
-    m_form->List2->AddItem(QStringLiteral("http://four.example.com/"));
-    m_form->List2->RemoveItem(1);
-    QCOMPARE(rowNames(), m_form->List2->Entries());
-    QCOMPARE(m_form->List2->Entries(),
+    QCOMPARE(rowNames(), controlsOf(*m_form).List2->Entries());
+    controlsOf(*m_form).List2->RemoveItem(0);
+    controlsOf(*m_form).List2->AddItem(QStringLiteral("http://four.example.com/"));
+    controlsOf(*m_form).List2->RemoveItem(1);
+    QCOMPARE(rowNames(), controlsOf(*m_form).List2->Entries());
+    QCOMPARE(controlsOf(*m_form).List2->Entries(),
              QStringList({"http://two.example.com/", "http://four.example.com/"}));
 }
 
@@ -338,18 +340,18 @@ void ScreenReaderTest::rowsFollowTheList() {
 // notification named with what happened.
 void ScreenReaderTest::addingIsHeard() {
     activate();
-    m_form->List2->Clear();
-    selectRow(m_form->List1, 1);
-    m_form->Command1->setFocus(Qt::TabFocusReason);
-    QVERIFY(QTest::qWaitFor([this] { return m_form->Command1->hasFocus(); }));
-    QTest::keyClick(m_form->Command1, Qt::Key_Return);
-    QCOMPARE(m_form->List2->ListCount(), 1);
+    controlsOf(*m_form).List2->Clear();
+    selectRow(controlsOf(*m_form).List1, 1);
+    controlsOf(*m_form).Command1->setFocus(Qt::TabFocusReason);
+    QVERIFY(QTest::qWaitFor([this] { return controlsOf(*m_form).Command1->hasFocus(); }));
+    QTest::keyClick(controlsOf(*m_form).Command1, Qt::Key_Return);
+    QCOMPARE(controlsOf(*m_form).List2->ListCount(), 1);
     QStringList notices;
     for (const AccessibleObject& object : read())
         if (object.role == QLatin1String("notification") && object.has("showing"))
             notices << object.name;
     QCOMPARE(notices, QStringList{"http://www.master2.example.com/ added. Bundle holds 1 entry."});
-    QCOMPARE(QApplication::focusWidget(), m_form->Command1);
+    QCOMPARE(QApplication::focusWidget(), controlsOf(*m_form).Command1);
 }
 
 QTEST_MAIN(ScreenReaderTest)

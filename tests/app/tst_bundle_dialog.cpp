@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/BundleFixtures.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QDir>
@@ -43,20 +44,20 @@ void BundleDialog::cancellingTheOpenDialogChangesNothing() {
 
     if (openFirst) {
         fixture.fileDialogs.queueFile(earlier);
-        click(form.Command4);
-        QCOMPARE(form.List2->Entries(), QStringList{QStringLiteral("from file")});
+        click(controlsOf(form).Command4);
+        QCOMPARE(controlsOf(form).List2->Entries(), QStringList{QStringLiteral("from file")});
     }
     if (saveFirst) {
-        form.List4->AddItem(QStringLiteral("to save"));
+        controlsOf(form).List4->AddItem(QStringLiteral("to save"));
         fixture.fileDialogs.queueCancel();
-        click(form.Command17);
+        click(controlsOf(form).Command17);
     }
-    QCOMPARE(form.CDialog1.CancelError, saveFirst);
+    QCOMPARE(controlsOf(form).CDialog1->CancelError, saveFirst);
 
     const WorkspaceControls controls = controlsOf(form, cancelIn);
     controls.bundle->Clear();
     controls.bundle->AddItem(QStringLiteral("unsaved work"));
-    const QString fileNameBefore = form.CDialog1.FileName;
+    const QString fileNameBefore = controlsOf(form).CDialog1->FileName;
     fixture.messages.shown.clear();
     RecordingTextComponent component;
     fixture.fileDialogs.queueCancel();
@@ -65,8 +66,8 @@ void BundleDialog::cancellingTheOpenDialogChangesNothing() {
     QCOMPARE(controls.bundle->Entries(), QStringList{QStringLiteral("unsaved work")});
     QVERIFY(component.calls.isEmpty());
     QVERIFY(fixture.messages.shown.isEmpty());
-    QCOMPARE(form.CDialog1.FileName, fileNameBefore);
-    QCOMPARE(form.CDialog1.CancelError, saveFirst);
+    QCOMPARE(controlsOf(form).CDialog1->FileName, fileNameBefore);
+    QCOMPARE(controlsOf(form).CDialog1->CancelError, saveFirst);
 }
 
 void BundleDialog::dialogsShareOneStateAcrossWorkspaces() {
@@ -75,17 +76,17 @@ void BundleDialog::dialogsShareOneStateAcrossWorkspaces() {
     Form1& form = fixture.open();
     const QString appPath = form.AppPath();
     const QString saved = QDir(fixture.folder()).filePath(QStringLiteral("shared.bundle"));
-    QVERIFY(!form.CDialog1.CancelError);
+    QVERIFY(!controlsOf(form).CDialog1->CancelError);
 
-    form.List2->AddItem(QStringLiteral("A"));
-    form.List4->AddItem(QStringLiteral("B"));
+    controlsOf(form).List2->AddItem(QStringLiteral("A"));
+    controlsOf(form).List4->AddItem(QStringLiteral("B"));
     fixture.fileDialogs.queueFile(saved);
-    click(form.Command5);
-    form.CDialog1.InitDir.clear(); // every dialog sets it again
+    click(controlsOf(form).Command5);
+    controlsOf(form).CDialog1->InitDir.clear(); // every dialog sets it again
     fixture.fileDialogs.queueCancel();
-    click(form.Command16);
+    click(controlsOf(form).Command16);
     fixture.fileDialogs.queueCancel();
-    click(form.Command17);
+    click(controlsOf(form).Command17);
 
     QCOMPARE(fixture.fileDialogs.shown.size(), std::size_t(3));
     const auto& first = fixture.fileDialogs.shown.at(0);
@@ -103,23 +104,23 @@ void BundleDialog::dialogsShareOneStateAcrossWorkspaces() {
         QCOMPARE(later.request.initialFolder, appPath);
         QCOMPARE(later.request.initialFileName, saved);
     }
-    QVERIFY(form.CDialog1.CancelError);
-    QCOMPARE(form.CDialog1.FileName, saved);
+    QVERIFY(controlsOf(form).CDialog1->CancelError);
+    QCOMPARE(controlsOf(form).CDialog1->FileName, saved);
 }
 
 void BundleDialog::missingFileTypedIntoTheOpenDialogChangesNothing() {
     ScopedHome home;
     FormFixture fixture;
     Form1& form = fixture.open();
-    form.List2->AddItem(QStringLiteral("kept"));
+    controlsOf(form).List2->AddItem(QStringLiteral("kept"));
     const QString missing = QDir(fixture.folder()).filePath(QStringLiteral("typed.bundle"));
     fixture.fileDialogs.queueFile(missing);
-    click(form.Command4);
+    click(controlsOf(form).Command4);
 
-    QCOMPARE(form.List2->Entries(), QStringList{QStringLiteral("kept")});
+    QCOMPARE(controlsOf(form).List2->Entries(), QStringList{QStringLiteral("kept")});
     QCOMPARE(fixture.messages.shown.size(), 1);
     QVERIFY(fixture.messages.shown.front().startsWith(QStringLiteral("Cannot open ") + missing));
-    QCOMPARE(form.CDialog1.FileName, missing); // the dialog took the name all the same
+    QCOMPARE(controlsOf(form).CDialog1->FileName, missing); // the dialog took the name all the same
     QVERIFY(!QFile::exists(missing));
 }
 

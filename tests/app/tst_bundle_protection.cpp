@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bundle/BundleProtection.h"
 #include "support/BundleFixtures.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QDir>
@@ -31,13 +32,13 @@ struct SavedBundle {
                                                        QChar(0xAC) + "me" + QChar(0xAC) +
                                                        "secret"}) {
         Form1& form = fixture.open();
-        form.List2->AddItems(entries);
+        controlsOf(form).List2->AddItems(entries);
         path = QDir(fixture.folder()).filePath(QStringLiteral("saved.bundle"));
         fixture.fileDialogs.queueFile(path);
-        click(form.Command5);
+        click(controlsOf(form).Command5);
         bytes = readBytes(path);
-        form.List2->Clear();
-        form.List2->AddItem(QStringLiteral("unsaved work"));
+        controlsOf(form).List2->Clear();
+        controlsOf(form).List2->AddItem(QStringLiteral("unsaved work"));
         fixture.messages.shown.clear();
     }
 
@@ -54,8 +55,9 @@ struct SavedBundle {
         fixture.messages.shown.clear();
         RecordingTextComponent component;
         fixture.fileDialogs.queueFile(file);
-        click(fixture.form().Command4);
-        if (fixture.form().List2->Entries() != QStringList{QStringLiteral("unsaved work")})
+        click(controlsOf(fixture.form()).Command4);
+        if (controlsOf(fixture.form()).List2->Entries() !=
+            QStringList{QStringLiteral("unsaved work")})
             return QStringLiteral("<the list changed>");
         if (!component.calls.isEmpty())
             return QStringLiteral("<the text component saw %1 lines>").arg(component.calls.size());
@@ -68,9 +70,9 @@ struct SavedBundle {
 
     bool opens() {
         fixture.fileDialogs.queueFile(path);
-        click(fixture.form().Command4);
-        return fixture.form().List2->ListCount() == 1 &&
-               fixture.form().List2->List(0).endsWith(QStringLiteral("secret"));
+        click(controlsOf(fixture.form()).Command4);
+        return controlsOf(fixture.form()).List2->ListCount() == 1 &&
+               controlsOf(fixture.form()).List2->List(0).endsWith(QStringLiteral("secret"));
     }
 };
 
@@ -134,13 +136,13 @@ void BundleProtection::fileSavedByTheFirstReleaseOpens() {
     FormFixture fixture;
     Form1& form = fixture.open();
     fixture.fileDialogs.queueFile(QStringLiteral(QUELLMARK_TEST_DATA_DIR "/saved-by-1.0.bundle"));
-    click(form.Command16);
+    click(controlsOf(form).Command16);
 
     QStringList expected;
     for (int i = 0; i < 3; ++i)
         expected << QStringLiteral("http://example.com/site/00000%1").arg(i) + QChar(0xAC) +
                         QStringLiteral("someone") + QChar(0xAC) + QStringLiteral("pass-%1").arg(i);
-    QCOMPARE(form.List4->Entries(), expected);
+    QCOMPARE(controlsOf(form).List4->Entries(), expected);
     QVERIFY(fixture.messages.shown.isEmpty());
 }
 
@@ -289,7 +291,7 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
     const QString next = QDir(saved.fixture.folder()).filePath(QStringLiteral("next.bundle"));
     saved.fixture.messages.shown.clear();
     saved.fixture.fileDialogs.queueFile(next);
-    click(saved.fixture.form().Command5);
+    click(controlsOf(saved.fixture.form()).Command5);
     QVERIFY(!QFileInfo::exists(next));
     QCOMPARE(saved.fixture.messages.shown.size(), 1);
     QVERIFY2(saved.fixture.messages.shown.front().startsWith(QStringLiteral("Cannot save ") + next +
@@ -348,9 +350,9 @@ void BundleProtection::damageAnywhereInALargeBundleIsRefused() {
     }
     saved.fixture.messages.shown.clear();
     saved.fixture.fileDialogs.queueFile(saved.path);
-    click(saved.fixture.form().Command4);
-    QCOMPARE(saved.fixture.form().List2->ListCount(), 30001);
-    QCOMPARE(saved.fixture.form().List2->List(30000), entries[30000]);
+    click(controlsOf(saved.fixture.form()).Command4);
+    QCOMPARE(controlsOf(saved.fixture.form()).List2->ListCount(), 30001);
+    QCOMPARE(controlsOf(saved.fixture.form()).List2->List(30000), entries[30000]);
     QCOMPARE(saved.fixture.messages.shown, QStringList{QStringLiteral("Limit reached!")});
 }
 

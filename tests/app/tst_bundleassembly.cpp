@@ -3,6 +3,7 @@
 // clicks on its buttons and rows.
 #include "app/DataFiles.h"
 #include "support/EntryText.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "workspace/Selection.h"
 #include "workspace/SiteEntry.h"
@@ -32,7 +33,7 @@ QStringList sites(const char* prefix, int count) {
 Form1& openExchange(FormFixture& fixture, const QStringList& catalogue, const QStringList& bundle) {
     fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(catalogue));
     Form1& form = fixture.open();
-    form.List2->AddItems(bundle);
+    controlsOf(form).List2->AddItems(bundle);
     return form;
 }
 
@@ -43,7 +44,7 @@ WorkspaceControls openWith(FormFixture& fixture, WorkspaceId side, const QString
         fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(listEntries));
     Form1& form = fixture.open();
     if (side == WorkspaceId::Exchange)
-        form.List2->AddItems(listEntries);
+        controlsOf(form).List2->AddItems(listEntries);
     return showWorkspace(form, side);
 }
 
@@ -102,77 +103,77 @@ void BundleAssemblyTest::addToBundle() {
     FormFixture fixture;
     Form1& form = openExchange(fixture, catalogue, bundle);
     if (clicked >= 0)
-        selectRow(form.List1, clicked);
+        selectRow(controlsOf(form).List1, clicked);
 
-    click(form.Command1);
+    click(controlsOf(form).Command1);
 
-    QCOMPARE(form.List2->Entries(), expected);
+    QCOMPARE(controlsOf(form).List2->Entries(), expected);
     QCOMPARE(fixture.messages.shown, messages);
-    QCOMPARE(form.List1->Entries(), catalogue);
+    QCOMPARE(controlsOf(form).List1->Entries(), catalogue);
 }
 
 void BundleAssemblyTest::fifthEntryThenRefusal() {
     FormFixture fixture;
     Form1& form = openExchange(fixture, sites("cat", 3), sites("b", 4));
-    selectRow(form.List1, 0);
+    selectRow(controlsOf(form).List1, 0);
 
-    click(form.Command1);
-    QCOMPARE(form.List2->ListCount(), 5);
+    click(controlsOf(form).Command1);
+    QCOMPARE(controlsOf(form).List2->ListCount(), 5);
     QVERIFY(fixture.messages.shown.isEmpty());
 
-    click(form.Command1);
-    QCOMPARE(form.List2->Entries(), sites("b", 4) << sites("cat", 1));
+    click(controlsOf(form).Command1);
+    QCOMPARE(controlsOf(form).List2->Entries(), sites("b", 4) << sites("cat", 1));
     QCOMPARE(fixture.messages.shown, QStringList{kFiveEntries});
 }
 
 void BundleAssemblyTest::sevenEntriesRefuseUntilBelowFive() {
     FormFixture fixture;
     Form1& form = openExchange(fixture, sites("cat", 3), sites("b", 7));
-    selectRow(form.List1, 2);
+    selectRow(controlsOf(form).List1, 2);
 
-    click(form.Command1);
+    click(controlsOf(form).Command1);
     QCOMPARE(fixture.messages.shown, QStringList{kFiveEntries});
 
     for (int i = 0; i < 2; ++i) {
-        selectRow(form.List2, 0);
-        click(form.Command9);
+        selectRow(controlsOf(form).List2, 0);
+        click(controlsOf(form).Command9);
     }
-    QCOMPARE(form.List2->ListCount(), 5);
-    click(form.Command1);
+    QCOMPARE(controlsOf(form).List2->ListCount(), 5);
+    click(controlsOf(form).Command1);
     QCOMPARE(fixture.messages.shown, QStringList({kFiveEntries, kFiveEntries}));
-    QCOMPARE(form.List2->ListCount(), 5);
+    QCOMPARE(controlsOf(form).List2->ListCount(), 5);
 
-    selectRow(form.List2, 0);
-    click(form.Command9);
-    click(form.Command1);
+    selectRow(controlsOf(form).List2, 0);
+    click(controlsOf(form).Command9);
+    click(controlsOf(form).Command1);
     QCOMPARE(fixture.messages.shown.size(), 2);
-    QCOMPARE(form.List2->Entries(), sites("b", 7).mid(3) << sites("cat", 3).at(2));
+    QCOMPARE(controlsOf(form).List2->Entries(), sites("b", 7).mid(3) << sites("cat", 3).at(2));
 }
 
 void BundleAssemblyTest::sameSiteTwice() {
     FormFixture fixture;
     Form1& form = openExchange(fixture, sites("cat", 3), sites("b", 1));
-    selectRow(form.List1, 1);
+    selectRow(controlsOf(form).List1, 1);
 
-    click(form.Command1);
-    click(form.Command1);
+    click(controlsOf(form).Command1);
+    click(controlsOf(form).Command1);
 
     const QString site = sites("cat", 2).at(1);
-    QCOMPARE(form.List2->Entries(), sites("b", 1) << site << site);
+    QCOMPARE(controlsOf(form).List2->Entries(), sites("b", 1) << site << site);
     QVERIFY(fixture.messages.shown.isEmpty());
 }
 
 void BundleAssemblyTest::addChangesNoSelection() {
     FormFixture fixture;
     Form1& form = openExchange(fixture, sites("cat", 3), sites("b", 2));
-    selectRow(form.List2, 1);
-    selectRow(form.List1, 2);
+    selectRow(controlsOf(form).List2, 1);
+    selectRow(controlsOf(form).List1, 2);
 
-    click(form.Command1);
+    click(controlsOf(form).Command1);
 
-    QCOMPARE(form.List2->ListCount(), 3);
-    QCOMPARE(firstSelectedIndex(*form.List1), 2);
-    QCOMPARE(firstSelectedIndex(*form.List2), 1);
+    QCOMPARE(controlsOf(form).List2->ListCount(), 3);
+    QCOMPARE(firstSelectedIndex(*controlsOf(form).List1), 2);
+    QCOMPARE(firstSelectedIndex(*controlsOf(form).List2), 1);
 }
 
 void BundleAssemblyTest::deleteEntry_data() {
@@ -294,7 +295,7 @@ void BundleAssemblyTest::cashCatalogueShrinksUntilRestart() {
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), file);
     Form1& restarted = fixture.open();
-    QCOMPARE(restarted.List4->Entries(), catalogue);
+    QCOMPARE(controlsOf(restarted).List4->Entries(), catalogue);
 }
 
 QTEST_MAIN(BundleAssemblyTest)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch/PasswordClipboard.h"
 #include "support/DesktopFormFixture.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QClipboard>
@@ -200,12 +201,12 @@ void ClipboardCopyTest::passwordLeaves() {
 void ClipboardCopyTest::everyCopyHasItsOwnToken() {
     DesktopFormFixture fixture;
     Form1& form = fixture.open();
-    typeInto(form.Text2, QStringLiteral("s3cret"));
+    typeInto(controlsOf(form).Text2, QStringLiteral("s3cret"));
     QClipboard* clipboard = QGuiApplication::clipboard();
 
-    click(form.Command8);
+    click(controlsOf(form).Command8);
     const QByteArray first = clipboard->mimeData()->data(kToken);
-    click(form.Command8);
+    click(controlsOf(form).Command8);
     const QByteArray second = clipboard->mimeData()->data(kToken);
 
     QCOMPARE(first.size(), 32);
@@ -245,18 +246,18 @@ void ClipboardCopyTest::clearWaitsForInputWhereTheDesktopAsks() {
     fixture.passwordLifetime = std::chrono::milliseconds(50);
     Form1& form = fixture.open();
     QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
-    typeInto(form.Text2, QStringLiteral("s3cret"));
+    typeInto(controlsOf(form).Text2, QStringLiteral("s3cret"));
     const auto input = [&](const QString& kind) {
         if (kind == QLatin1String("key"))
-            QTest::keyClick(form.Text1, Qt::Key_Shift);
+            QTest::keyClick(controlsOf(form).Text1, Qt::Key_Shift);
         else if (kind == QLatin1String("click"))
-            QTest::mouseClick(form.Text1, Qt::LeftButton);
+            QTest::mouseClick(controlsOf(form).Text1, Qt::LeftButton);
         else if (kind == QLatin1String("quit"))
             form.mnuQuit_Click();
     };
     const QStringList copied{QStringLiteral("clear"), QStringLiteral("secret:s3cret")};
 
-    click(form.Command8);
+    click(controlsOf(form).Command8);
     QCOMPARE(fixture.clipboard.calls, copied);
     input(before);
     QTRY_VERIFY(!expiry(form)->isActive());
@@ -271,12 +272,12 @@ void ClipboardCopyTest::clearWaitsForInputWhereTheDesktopAsks() {
 void ClipboardCopyTest::usernameThenPasswordLeavesOnlyThePassword() {
     DesktopFormFixture fixture;
     Form1& form = fixture.open();
-    typeInto(form.Text1, QStringLiteral("alice"));
-    typeInto(form.Text2, QStringLiteral("s3cret"));
+    typeInto(controlsOf(form).Text1, QStringLiteral("alice"));
+    typeInto(controlsOf(form).Text2, QStringLiteral("s3cret"));
 
-    click(form.Command7);
+    click(controlsOf(form).Command7);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alice"));
-    click(form.Command8);
+    click(controlsOf(form).Command8);
 
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), kSecretFormats);
@@ -286,10 +287,10 @@ void ClipboardCopyTest::usernameThenPasswordLeavesOnlyThePassword() {
 void ClipboardCopyTest::everyPressEmptiesFirstAndReports() {
     FormFixture fixture;
     Form1& form = fixture.open();
-    typeInto(form.Text1, QStringLiteral("alice"));
+    typeInto(controlsOf(form).Text1, QStringLiteral("alice"));
 
-    click(form.Command7);
-    click(form.Command7);
+    click(controlsOf(form).Command7);
+    click(controlsOf(form).Command7);
 
     QCOMPARE(fixture.clipboard.calls, QStringList({"clear", "set:alice", "clear", "set:alice"}));
     QCOMPARE(fixture.messages.shown, QStringList({kCopied, kCopied}));

@@ -3,6 +3,7 @@
 // measured from the pixels of the drawn window, control by control, as WCAG 2 measures contrast.
 #include "platform/services/MessageService.h"
 #include "support/Contrast.h"
+#include "support/FormControls.h"
 #include "support/LookedWindow.h"
 
 #include <QApplication>
@@ -51,9 +52,11 @@ private:
         if (!built)
             return form;
         // Text in every list and box, so their rows and boxes show ink too.
-        form.List2->AddItem(QStringLiteral("http://www.surfstream.example.com/¬alice¬secret"));
-        form.List4->AddItem(QStringLiteral("http://www.cashclick.example.net/"));
-        for (QLineEdit* box : {form.Text1, form.Text2, form.Text4, form.Text5})
+        controlsOf(form).List2->AddItem(
+            QStringLiteral("http://www.surfstream.example.com/¬alice¬secret"));
+        controlsOf(form).List4->AddItem(QStringLiteral("http://www.cashclick.example.net/"));
+        for (QLineEdit* box : {controlsOf(form).Text1, controlsOf(form).Text2,
+                               controlsOf(form).Text4, controlsOf(form).Text5})
             box->setText(QStringLiteral("alice"));
         return form;
     }
@@ -61,10 +64,11 @@ private:
     // Shows the one panel that holds widget (or neither overlay panel), so nothing else lies
     // over it, and draws the window.
     static QImage drawWindowFor(Form1& form, QWidget* widget) {
-        form.Frame1->setVisible(form.Frame1->isAncestorOf(widget));
-        form.Frame3->setVisible(form.Frame3->isAncestorOf(widget));
+        controlsOf(form).Frame1->setVisible(controlsOf(form).Frame1->isAncestorOf(widget));
+        controlsOf(form).Frame3->setVisible(controlsOf(form).Frame3->isAncestorOf(widget));
         // The keyring's notice, as a wait shows it.
-        form.keyringWait->setVisible(form.keyringWait->isAncestorOf(widget));
+        controlsOf(form).keyringWait->setVisible(
+            controlsOf(form).keyringWait->isAncestorOf(widget));
         return form.grab().toImage();
     }
 
@@ -100,11 +104,12 @@ private:
     }
 
     static Shown selectedRow(Form1& form) {
-        selectEntry(*form.List1, 2);
-        const QRect row = form.List1->visualRect(form.List1->model()->index(2, 0));
-        Shown shown{drawWindowFor(form, form.List1), {}, {}};
-        shown.area = devicePixelsIn(form, *form.List1->viewport(), row);
-        form.List1->clearSelection();
+        selectEntry(*controlsOf(form).List1, 2);
+        const QRect row =
+            controlsOf(form).List1->visualRect(controlsOf(form).List1->model()->index(2, 0));
+        Shown shown{drawWindowFor(form, controlsOf(form).List1), {}, {}};
+        shown.area = devicePixelsIn(form, *controlsOf(form).List1->viewport(), row);
+        controlsOf(form).List1->clearSelection();
         return shown;
     }
 
@@ -149,17 +154,20 @@ private:
             add(caption->objectName(), [caption](Form1& f) { return controlText(f, caption, 0); });
         for (QPushButton* push : form.findChildren<QPushButton*>())
             add(push->objectName(), [push](Form1& f) { return controlText(f, push, 2); });
-        for (QGroupBox* box : {form.Frame1, form.Frame6, form.Frame7})
+        for (QGroupBox* box :
+             {controlsOf(form).Frame1, controlsOf(form).Frame6, controlsOf(form).Frame7})
             add(box->objectName() + " caption", [box](Form1& f) { return frameCaption(f, box); });
-        for (ListBox* list : {form.List1, form.List2, form.List4})
+        for (ListBox* list :
+             {controlsOf(form).List1, controlsOf(form).List2, controlsOf(form).List4})
             add(list->objectName() + " rows", [list](Form1& f) { return listRows(f, list); });
         add(QStringLiteral("List1 selected row"), &selectedRow);
-        for (QLineEdit* box : {form.Text1, form.Text2, form.Text4, form.Text5})
+        for (QLineEdit* box : {controlsOf(form).Text1, controlsOf(form).Text2,
+                               controlsOf(form).Text4, controlsOf(form).Text5})
             add(box->objectName(), [box](Form1& f) { return controlText(f, box, 2); });
         add(QStringLiteral("Text3 disclaimer"), [](Form1& f) {
-            Shown shown{drawWindowFor(f, f.Text3), {}, {}};
-            shown.area =
-                devicePixelsIn(f, *f.Text3->viewport(), inset(f.Text3->viewport()->rect(), 1));
+            Shown shown{drawWindowFor(f, controlsOf(f).Text3), {}, {}};
+            shown.area = devicePixelsIn(f, *controlsOf(f).Text3->viewport(),
+                                        inset(controlsOf(f).Text3->viewport()->rect(), 1));
             return shown;
         });
         add(QStringLiteral("menu bar"), [](Form1& f) {
@@ -167,8 +175,10 @@ private:
             shown.area = devicePixelsIn(f, *f.menuBar(), f.menuBar()->rect());
             return shown;
         });
-        add(QStringLiteral("Help menu"), [](Form1& f) { return openMenu(f, f.mnuHelp); });
-        add(QStringLiteral("Exit menu"), [](Form1& f) { return openMenu(f, f.mnuExit); });
+        add(QStringLiteral("Help menu"),
+            [](Form1& f) { return openMenu(f, controlsOf(f).mnuHelp); });
+        add(QStringLiteral("Exit menu"),
+            [](Form1& f) { return openMenu(f, controlsOf(f).mnuExit); });
         add(QStringLiteral("message box prompt"), [](Form1& f) { return messageBox(f, false); });
         add(QStringLiteral("message box OK"), [](Form1& f) { return messageBox(f, true); });
         return out;
@@ -330,7 +340,7 @@ private slots:
             const QPalette desktop = m_window->palette(look);
             QApplication::setPalette(desktop);
             // The change reaches the window through posted events.
-            QTRY_COMPARE(form.Frame6->palette().color(QPalette::Window),
+            QTRY_COMPARE(controlsOf(form).Frame6->palette().color(QPalette::Window),
                          desktop.color(QPalette::Window));
             const Shown shown = found->second(form);
             const InkReading reading = readInk(shown.picture, shown.area, shown.covered);

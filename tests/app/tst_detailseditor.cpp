@@ -3,6 +3,7 @@
 // real rows clicked, real typing, real button clicks.
 #include "app/DataFiles.h"
 #include "support/EntryText.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "workspace/Selection.h"
 #include "workspace/SiteEntry.h"
@@ -31,9 +32,9 @@ Form1& openWith(FormFixture& fixture, WorkspaceId side, const QStringList& bundl
     const QStringList& exchange = side == WorkspaceId::Exchange ? bundle : other;
     fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(cash));
     Form1& form = fixture.open();
-    form.List2->AddItems(exchange);
+    controlsOf(form).List2->AddItems(exchange);
     if (side == WorkspaceId::Cash)
-        click(form.Command10);
+        click(controlsOf(form).Command10);
     return form;
 }
 
@@ -174,15 +175,16 @@ void DetailsEditorTest::catalogueSelectionIsNotABundleSelection() {
                       crlfLines({QStringLiteral("http://cat.example.com/")}));
     Form1& form = fixture.open();
     const QStringList bundle{QStringLiteral("http://b.example.com/")};
-    form.List2->AddItems(bundle);
-    selectRow(form.List1, 0);
-    typeInto(form.Text1, QStringLiteral("u"));
-    typeInto(form.Text2, QStringLiteral("p"));
+    controlsOf(form).List2->AddItems(bundle);
+    selectRow(controlsOf(form).List1, 0);
+    typeInto(controlsOf(form).Text1, QStringLiteral("u"));
+    typeInto(controlsOf(form).Text2, QStringLiteral("p"));
 
-    click(form.Command3);
+    click(controlsOf(form).Command3);
 
-    QCOMPARE(form.List2->Entries(), bundle);
-    QCOMPARE(form.List1->Entries(), QStringList{QStringLiteral("http://cat.example.com/")});
+    QCOMPARE(controlsOf(form).List2->Entries(), bundle);
+    QCOMPARE(controlsOf(form).List1->Entries(),
+             QStringList{QStringLiteral("http://cat.example.com/")});
     QVERIFY(fixture.messages.shown.isEmpty());
 }
 
@@ -216,7 +218,7 @@ void DetailsEditorTest::workspacesLeaveEachOtherAlone() {
     typeInto(theirs.username, QStringLiteral("theirUser"));
     typeInto(theirs.password, QStringLiteral("theirPass"));
     // Now bring the workspace under test within reach.
-    click(side == WorkspaceId::Cash ? form.Command10 : form.Command11);
+    click(side == WorkspaceId::Cash ? controlsOf(form).Command10 : controlsOf(form).Command11);
     const WorkspaceControls mine = controlsOf(form, side);
     selectRow(mine.bundle, 0);
     if (ownBoxesFilled) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Load Help": the help page beside the program goes to the desktop as a proper file address, and
 // a page that cannot be shown is told.
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
 #include "support/StandInOpener.h"
@@ -59,7 +60,7 @@ void HelpTest::loadHelpNamesThePageBesideTheProgram() {
         folder += QLatin1Char('/');
     Form1& form = fixture.openIn(folder);
 
-    chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
+    chooseMenuItem(form, controlsOf(form).mnuHelp, controlsOf(form).mnuLoadHelp);
 
     QCOMPARE(fixture.shell.localFiles, QStringList{expected});
     QVERIFY(fixture.shell.addresses.isEmpty());
@@ -93,7 +94,7 @@ void HelpTest::pageThatCannotBeShownIsTold() {
     fixture.shell.localFileOpens = desktopOpens;
     Form1& form = fixture.open();
 
-    chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
+    chooseMenuItem(form, controlsOf(form).mnuHelp, controlsOf(form).mnuLoadHelp);
 
     QCOMPARE(fixture.shell.localFiles, handedOn ? QStringList{path} : QStringList());
     QCOMPARE(fixture.messages.shown.size(), 1);
@@ -113,7 +114,7 @@ void HelpTest::rootFolderWithoutPageIsTold() {
     FormFixture fixture;
     Form1& form = fixture.openIn(QStringLiteral("/"));
 
-    chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
+    chooseMenuItem(form, controlsOf(form).mnuHelp, controlsOf(form).mnuLoadHelp);
 
     QVERIFY(fixture.shell.localFiles.isEmpty());
     QCOMPARE(fixture.messages.shown.size(), 1);
@@ -173,7 +174,7 @@ void HelpTest::loadHelpReachesTheDesktopEscaped() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    chooseMenuItem(form, form.mnuHelp, form.mnuLoadHelp);
+    chooseMenuItem(form, controlsOf(form).mnuHelp, controlsOf(form).mnuLoadHelp);
 
     QTRY_COMPARE(shell.runningOpeners(), 0);
     QCOMPARE(desktop.opened().size(), 1);

@@ -3,6 +3,7 @@
 // folder, and only an absolute one, so that the key never depends on the working folder.
 #include "keys/KeyFileStore.h"
 #include "support/BundleFixtures.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QDir>
@@ -66,10 +67,10 @@ void KeyLocationTest::keyFollowsAnAbsoluteDataHomeOnly() {
 
     FormFixture fixture;
     Form1& form = fixture.open();
-    form.List2->AddItem(QStringLiteral("http://example.com/"));
+    controlsOf(form).List2->AddItem(QStringLiteral("http://example.com/"));
     const QString saved = QDir(fixture.folder()).filePath(QStringLiteral("k.bundle"));
     fixture.fileDialogs.queueFile(saved);
-    click(form.Command5);
+    click(controlsOf(form).Command5);
 
     QVERIFY(QFileInfo::exists(saved));
     QCOMPARE(QFileInfo(keyFolder + QStringLiteral("/bundle.key")).size(), 32);

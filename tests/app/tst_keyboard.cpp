@@ -5,6 +5,7 @@
 // a panel takes the focus when it shows and gives it back when it hides. Every key goes to the
 // widget that has the focus, through the real window.
 #include "app/DataFiles.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
 
@@ -99,16 +100,16 @@ void KeyboardTest::tabFollowsTheLayoutsOrder_data() {
     QTest::addColumn<QStringList>("order");
 
     const Step earnCash = [](Form1& f) {
-        click(f.Command10);
+        click(controlsOf(f).Command10);
     };
     const Step disclaimer = [](Form1& f) {
-        clickMenuBarCommand(f, f.mnuDisclaimer);
+        clickMenuBarCommand(f, controlsOf(f).mnuDisclaimer);
     };
     const Step hideCash = [](Form1& f) {
-        click(f.Command11);
+        click(controlsOf(f).Command11);
     };
     const Step hideDisclaimer = [](Form1& f) {
-        click(f.Command29);
+        click(controlsOf(f).Command29);
     };
     // From the control after the first one, which has the focus at start; frames, labels, the
     // disabled disclaimer, hidden controls and those wholly beneath a shown panel are passed over.
@@ -150,7 +151,7 @@ void KeyboardTest::tabFollowsTheLayoutsOrder() {
     Form1& form = openActive(fixture);
     for (const Step& step : steps)
         step(form);
-    form.Command9->setFocus(Qt::OtherFocusReason);
+    controlsOf(form).Command9->setFocus(Qt::OtherFocusReason);
     QCOMPARE(focusName(), QStringLiteral("Command9"));
 
     QCOMPARE(focusCycle(Qt::Key_Tab), order);
@@ -196,9 +197,9 @@ void KeyboardTest::keysPressEveryButton() {
     FormFixture fixture;
     Form1& form = openActive(fixture);
     if (inCash)
-        click(form.Command10);
+        click(controlsOf(form).Command10);
     if (inDisclaimer)
-        clickMenuBarCommand(form, form.mnuDisclaimer);
+        clickMenuBarCommand(form, controlsOf(form).mnuDisclaimer);
     auto* button = form.findChild<QPushButton*>(name);
     QVERIFY(button);
 
@@ -212,14 +213,14 @@ void KeyboardTest::keysPressEveryButton() {
 void KeyboardTest::heldEnterPressesOnce() {
     FormFixture fixture;
     Form1& form = openActive(fixture);
-    QVERIFY(tabTo(form.Command6) >= 0);
-    QSignalSpy pressed(form.Command6, &QPushButton::clicked);
-    QTest::sendKeyEvent(QTest::Press, form.Command6, Qt::Key_Return, QString(), {});
+    QVERIFY(tabTo(controlsOf(form).Command6) >= 0);
+    QSignalSpy pressed(controlsOf(form).Command6, &QPushButton::clicked);
+    QTest::sendKeyEvent(QTest::Press, controlsOf(form).Command6, Qt::Key_Return, QString(), {});
     for (int repeat = 0; repeat < 3; ++repeat) {
         QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
-        QApplication::sendEvent(form.Command6, &again);
+        QApplication::sendEvent(controlsOf(form).Command6, &again);
     }
-    QTest::sendKeyEvent(QTest::Release, form.Command6, Qt::Key_Return, QString(), {});
+    QTest::sendKeyEvent(QTest::Release, controlsOf(form).Command6, Qt::Key_Return, QString(), {});
     QCOMPARE(pressed.count(), 1);
     // Enter with a modifier is not a press.
     QVERIFY(pressKey(Qt::Key_Return, Qt::ControlModifier));
@@ -243,12 +244,12 @@ void KeyboardTest::panelTakesTheFocusAndGivesItBack() {
     Form1& form = openActive(fixture);
     auto* opener = form.findChild<QWidget*>(from);
     QVERIFY(tabTo(opener) >= 0);
-    QPushButton* hide = disclaimer ? form.Command29 : form.Command11;
+    QPushButton* hide = disclaimer ? controlsOf(form).Command29 : controlsOf(form).Command11;
     if (disclaimer) {
         QVERIFY(pressKey(Qt::Key_F10));
-        QTRY_COMPARE(form.menuBar()->activeAction(), form.mnuHelp->menuAction());
+        QTRY_COMPARE(form.menuBar()->activeAction(), controlsOf(form).mnuHelp->menuAction());
         QTest::keyClick(form.menuBar(), Qt::Key_Right);
-        QCOMPARE(form.menuBar()->activeAction(), form.mnuDisclaimer);
+        QCOMPARE(form.menuBar()->activeAction(), controlsOf(form).mnuDisclaimer);
         QTest::keyClick(form.menuBar(), Qt::Key_Return);
     } else {
         QVERIFY(pressKey(Qt::Key_Return));
@@ -278,33 +279,34 @@ void KeyboardTest::enteringAListLandsOnARow() {
     QFETCH(int, entered);
     FormFixture fixture;
     Form1& form = openActive(fixture);
-    form.List2->AddItems({"http://a.example.com/", "http://b.example.com/", "http://c.example.com/",
-                          "http://d.example.com/"});
+    controlsOf(form).List2->AddItems({"http://a.example.com/", "http://b.example.com/",
+                                      "http://c.example.com/", "http://d.example.com/"});
     if (selected >= 0)
-        selectRow(form.List2, selected);
+        selectRow(controlsOf(form).List2, selected);
     // From the control on either side of it.
-    QWidget* from = enterBy == Qt::Key_Tab ? static_cast<QWidget*>(form.Text1) : form.Command2;
+    QWidget* from = enterBy == Qt::Key_Tab ? static_cast<QWidget*>(controlsOf(form).Text1)
+                                           : controlsOf(form).Command2;
     from->setFocus(Qt::OtherFocusReason);
     QVERIFY(pressKey(enterBy));
     QCOMPARE(focusName(), QStringLiteral("List2"));
-    QCOMPARE(form.List2->currentIndex().row(), entered);
-    QVERIFY(form.List2->Selected(entered));
+    QCOMPARE(controlsOf(form).List2->currentIndex().row(), entered);
+    QVERIFY(controlsOf(form).List2->Selected(entered));
 
     QVERIFY(pressKey(Qt::Key_Down));
-    QCOMPARE(form.List2->currentIndex().row(), entered + 1);
-    QVERIFY(form.List2->Selected(entered + 1));
+    QCOMPARE(controlsOf(form).List2->currentIndex().row(), entered + 1);
+    QVERIFY(controlsOf(form).List2->Selected(entered + 1));
 }
 
 // The cash workspace opened and closed again with no mouse at all.
 void KeyboardTest::earnCashByKeyboardAlone() {
     FormFixture fixture;
     Form1& form = openActive(fixture);
-    QVERIFY(tabTo(form.Command10) >= 0);
+    QVERIFY(tabTo(controlsOf(form).Command10) >= 0);
     QVERIFY(pressKey(Qt::Key_Space));
-    QVERIFY(form.Frame1->isVisible());
-    QVERIFY(tabTo(form.Command11) >= 0);
+    QVERIFY(controlsOf(form).Frame1->isVisible());
+    QVERIFY(tabTo(controlsOf(form).Command11) >= 0);
     QVERIFY(pressKey(Qt::Key_Space));
-    QVERIFY(!form.Frame1->isVisible());
+    QVERIFY(!controlsOf(form).Frame1->isVisible());
 }
 
 void KeyboardTest::enterDoesWhatADoubleClickDoes_data() {
@@ -348,7 +350,7 @@ void KeyboardTest::enterDoesWhatADoubleClickDoes() {
         fixture.writeFile(QLatin1String(kCashReferralsFile),
                           crlfLines({"http://www.surf.example.com/?ref=cash"}));
         Form1& form = openActive(fixture);
-        form.List2->AddItems(entries);
+        controlsOf(form).List2->AddItems(entries);
         const WorkspaceControls side = showWorkspace(form, workspace);
         typeInto(side.username, QStringLiteral("earlier user"));
         open(side.bundle);
@@ -375,16 +377,16 @@ void KeyboardTest::enterOnTheCatalogueOpensNothing() {
     fixture.writeFile(QLatin1String(kExchangeCatalogueFile),
                       crlfLines({"http://www.first.example.com/", "http://www.surf.example.com/"}));
     Form1& form = openActive(fixture);
-    QVERIFY(tabTo(form.List1) >= 0);
+    QVERIFY(tabTo(controlsOf(form).List1) >= 0);
     // The focus enters on the first entry; Space selects it.
     QVERIFY(pressKey(Qt::Key_Space));
-    QCOMPARE(form.List1->Text(), QStringLiteral("http://www.first.example.com/"));
+    QCOMPARE(controlsOf(form).List1->Text(), QStringLiteral("http://www.first.example.com/"));
     QVERIFY(pressKey(Qt::Key_Return));
     QVERIFY(pressKey(Qt::Key_Enter, Qt::KeypadModifier));
     QVERIFY(fixture.shell.addresses.isEmpty());
     QVERIFY(fixture.messages.shown.isEmpty());
-    QVERIFY(form.Text1->text().isEmpty());
-    QCOMPARE(form.List1->Text(), QStringLiteral("http://www.first.example.com/"));
+    QVERIFY(controlsOf(form).Text1->text().isEmpty());
+    QCOMPARE(controlsOf(form).List1->Text(), QStringLiteral("http://www.first.example.com/"));
 }
 
 void KeyboardTest::menuBarByKeyboard_data() {
@@ -401,7 +403,7 @@ void KeyboardTest::menuBarByKeyboard() {
     FormFixture fixture;
     fixture.copyShippedData();
     Form1& form = openActive(fixture);
-    QVERIFY(tabTo(form.Command6) >= 0);
+    QVERIFY(tabTo(controlsOf(form).Command6) >= 0);
     QWidget* before = QApplication::focusWidget();
     QMenuBar* bar = form.menuBar();
     const auto enterBar = [&] {
@@ -412,20 +414,20 @@ void KeyboardTest::menuBarByKeyboard() {
             QTest::keyPress(focused, Qt::Key_Alt);
             QTest::keyRelease(focused, Qt::Key_Alt);
         }
-        QTRY_COMPARE(bar->activeAction(), form.mnuHelp->menuAction());
+        QTRY_COMPARE(bar->activeAction(), controlsOf(form).mnuHelp->menuAction());
         QCOMPARE(QApplication::focusWidget(), bar);
     };
 
     // Along the bar and back, then out with Escape.
     enterBar();
     QTest::keyClick(bar, Qt::Key_Right);
-    QCOMPARE(bar->activeAction(), form.mnuDisclaimer);
+    QCOMPARE(bar->activeAction(), controlsOf(form).mnuDisclaimer);
     QTest::keyClick(bar, Qt::Key_Right);
-    QCOMPARE(bar->activeAction(), form.mnuExit->menuAction());
+    QCOMPARE(bar->activeAction(), controlsOf(form).mnuExit->menuAction());
     QTest::keyClick(bar, Qt::Key_Down);
-    QTRY_VERIFY(form.mnuExit->isVisible());
-    QTest::keyClick(form.mnuExit, Qt::Key_Escape);
-    QTRY_VERIFY(!form.mnuExit->isVisible());
+    QTRY_VERIFY(controlsOf(form).mnuExit->isVisible());
+    QTest::keyClick(controlsOf(form).mnuExit, Qt::Key_Escape);
+    QTRY_VERIFY(!controlsOf(form).mnuExit->isVisible());
     QTest::keyClick(bar, Qt::Key_Escape);
     QTRY_COMPARE(QApplication::focusWidget(), before);
     QVERIFY(form.isVisible());
@@ -433,10 +435,10 @@ void KeyboardTest::menuBarByKeyboard() {
     // Into the first menu: Enter chooses "Load Help".
     enterBar();
     QTest::keyClick(bar, Qt::Key_Down);
-    QTRY_VERIFY(form.mnuHelp->isVisible());
-    QCOMPARE(form.mnuHelp->activeAction(), form.mnuLoadHelp);
-    QTest::keyClick(form.mnuHelp, Qt::Key_Return);
-    QTRY_VERIFY(!form.mnuHelp->isVisible());
+    QTRY_VERIFY(controlsOf(form).mnuHelp->isVisible());
+    QCOMPARE(controlsOf(form).mnuHelp->activeAction(), controlsOf(form).mnuLoadHelp);
+    QTest::keyClick(controlsOf(form).mnuHelp, Qt::Key_Return);
+    QTRY_VERIFY(!controlsOf(form).mnuHelp->isVisible());
     QCOMPARE(fixture.shell.localFiles.size(), 1);
     QVERIFY(fixture.shell.localFiles.first().endsWith(QLatin1String("index.html")));
     QTRY_COMPARE(QApplication::focusWidget(), before);
@@ -444,13 +446,13 @@ void KeyboardTest::menuBarByKeyboard() {
     // From the open menu, Right goes along the bar to "Disclaimer", which Enter runs.
     enterBar();
     QTest::keyClick(bar, Qt::Key_Down);
-    QTRY_VERIFY(form.mnuHelp->isVisible());
-    QTest::keyClick(form.mnuHelp, Qt::Key_Right);
-    QTRY_COMPARE(bar->activeAction(), form.mnuDisclaimer);
+    QTRY_VERIFY(controlsOf(form).mnuHelp->isVisible());
+    QTest::keyClick(controlsOf(form).mnuHelp, Qt::Key_Right);
+    QTRY_COMPARE(bar->activeAction(), controlsOf(form).mnuDisclaimer);
     QCOMPARE(QApplication::focusWidget(), bar);
     QTest::keyClick(bar, Qt::Key_Return);
-    QTRY_VERIFY(form.Frame3->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), form.Command29);
+    QTRY_VERIFY(controlsOf(form).Frame3->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), controlsOf(form).Command29);
     QVERIFY(fixture.messages.shown.isEmpty());
 }
 

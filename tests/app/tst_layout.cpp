@@ -2,6 +2,7 @@
 // The window as laid out: every control's container, place, size, caption and state at start, the
 // looks, the menu bar and the keyboard order.
 #include "app/Twips.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QAction>
@@ -117,7 +118,8 @@ private slots:
         row("Label6", "Frame7", {240, 1440, 3375, 255}, doubleClick, true);
         row("Label7", "Frame7", {360, 3360, 4575, 255}, detailsHint, true);
         row("Label8", "Frame7", {3840, 1300, 1215, 165}, highlightFirst, true);
-        row("Label22", "client", {2160, 6240, 6255, 210}, m_form->Label22->text(), true);
+        row("Label22", "client", {2160, 6240, 6255, 210}, controlsOf(*m_form).Label22->text(),
+            true);
     }
 
     void controls() {
@@ -148,73 +150,79 @@ private slots:
                                 .arg(m_form->frameGeometry().center().x())
                                 .arg(screen.center().x())
                                 .arg(m_form->width())));
-        QVERIFY(!m_form->Label22->text().isEmpty());
+        QVERIFY(!controlsOf(*m_form).Label22->text().isEmpty());
     }
 
     void fontsAndColours() {
         for (QWidget* small : std::initializer_list<QWidget*>{
-                 m_form->Command15, m_form->Label14, m_form->Label12, m_form->Label9,
-                 m_form->Command29, m_form->Text3, m_form->Command10, m_form->Label1,
-                 m_form->Label2, m_form->Label7, m_form->Label8, m_form->Label22,
-                 m_form->Command9}) {
+                 controlsOf(*m_form).Command15, controlsOf(*m_form).Label14,
+                 controlsOf(*m_form).Label12, controlsOf(*m_form).Label9,
+                 controlsOf(*m_form).Command29, controlsOf(*m_form).Text3,
+                 controlsOf(*m_form).Command10, controlsOf(*m_form).Label1,
+                 controlsOf(*m_form).Label2, controlsOf(*m_form).Label7, controlsOf(*m_form).Label8,
+                 controlsOf(*m_form).Label22, controlsOf(*m_form).Command9}) {
             QCOMPARE(small->font().family(), QStringLiteral("MS Serif"));
             QCOMPARE(small->font().pointSizeF(), 6.75);
         }
-        for (QWidget* large : {m_form->Label13, m_form->Label6}) {
+        for (QWidget* large : {controlsOf(*m_form).Label13, controlsOf(*m_form).Label6}) {
             QCOMPARE(large->font().family(), QStringLiteral("MS Sans Serif"));
             QCOMPARE(large->font().pointSizeF(), 9.75);
         }
         for (QLabel* blue :
-             {m_form->Label13, m_form->Label12, m_form->Label6, m_form->Label7, m_form->Label22})
+             {controlsOf(*m_form).Label13, controlsOf(*m_form).Label12, controlsOf(*m_form).Label6,
+              controlsOf(*m_form).Label7, controlsOf(*m_form).Label22})
             QCOMPARE(blue->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         // The grey notice is a neutral grey, a shade darker than mid-grey (128) so that its
         // small font still reads on the light window (tst_contrast measures it).
-        const QColor grey = m_form->Label9->palette().color(QPalette::WindowText);
+        const QColor grey = controlsOf(*m_form).Label9->palette().color(QPalette::WindowText);
         QVERIFY2(grey.red() == grey.green() && grey.green() == grey.blue() && grey.red() <= 128 &&
                      grey.red() >= 96,
                  qPrintable(grey.name()));
         // The light cyan face is fixed, and so is the dark text that goes with it.
-        for (QPushButton* cyan : {m_form->Command10, m_form->Command11}) {
+        for (QPushButton* cyan : {controlsOf(*m_form).Command10, controlsOf(*m_form).Command11}) {
             for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
                 QCOMPARE(cyan->palette().color(group, QPalette::Button), QColor(192, 255, 255));
                 QCOMPARE(cyan->palette().color(group, QPalette::ButtonText), QColor(0, 0, 0));
             }
         }
-        for (QLabel* centred : {m_form->Label14, m_form->Label12, m_form->Label9, m_form->Label1,
-                                m_form->Label2, m_form->Label7, m_form->Label8, m_form->Label22})
+        for (QLabel* centred :
+             {controlsOf(*m_form).Label14, controlsOf(*m_form).Label12, controlsOf(*m_form).Label9,
+              controlsOf(*m_form).Label1, controlsOf(*m_form).Label2, controlsOf(*m_form).Label7,
+              controlsOf(*m_form).Label8, controlsOf(*m_form).Label22})
             QVERIFY(centred->alignment() & Qt::AlignHCenter);
     }
 
     void boxesAndDisclaimer() {
-        QCOMPARE(m_form->Text2->echoMode(), QLineEdit::Password);
-        QCOMPARE(m_form->Text5->echoMode(), QLineEdit::Password);
-        QCOMPARE(m_form->Text1->echoMode(), QLineEdit::Normal);
-        for (QLineEdit* box : {m_form->Text2, m_form->Text5})
+        QCOMPARE(controlsOf(*m_form).Text2->echoMode(), QLineEdit::Password);
+        QCOMPARE(controlsOf(*m_form).Text5->echoMode(), QLineEdit::Password);
+        QCOMPARE(controlsOf(*m_form).Text1->echoMode(), QLineEdit::Normal);
+        for (QLineEdit* box : {controlsOf(*m_form).Text2, controlsOf(*m_form).Text5})
             QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box),
                      int('*'));
-        QCOMPARE(m_form->Text4->echoMode(), QLineEdit::Normal);
-        for (QLineEdit* box : {m_form->Text1, m_form->Text2, m_form->Text4, m_form->Text5})
+        QCOMPARE(controlsOf(*m_form).Text4->echoMode(), QLineEdit::Normal);
+        for (QLineEdit* box : {controlsOf(*m_form).Text1, controlsOf(*m_form).Text2,
+                               controlsOf(*m_form).Text4, controlsOf(*m_form).Text5})
             QVERIFY(box->text().isEmpty());
-        QVERIFY(m_form->Text3->toPlainText().startsWith(
+        QVERIFY(controlsOf(*m_form).Text3->toPlainText().startsWith(
             QStringLiteral("DISCLAIMER: Use of Quellmark is entirely at your own risk. I, "
                            "Kestrivane, will not be held responsible")));
-        QVERIFY(m_form->Text3->toPlainText().endsWith(
+        QVERIFY(controlsOf(*m_form).Text3->toPlainText().endsWith(
             QStringLiteral("as sometimes viruses and trojans can be picked up.\n")));
-        QVERIFY(!m_form->Text3->isEnabled());
-        QVERIFY(m_form->Text3->isReadOnly());
-        QCOMPARE(m_form->Text3->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(!controlsOf(*m_form).Text3->isEnabled());
+        QVERIFY(controlsOf(*m_form).Text3->isReadOnly());
+        QCOMPARE(controlsOf(*m_form).Text3->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     }
 
     void accessibleNamesFollowTheLabels() {
-        QCOMPARE(m_form->Text1->accessibleName(), QStringLiteral("Username:"));
-        QCOMPARE(m_form->Text2->accessibleName(), QStringLiteral("Password:"));
-        QCOMPARE(m_form->Text4->accessibleName(), QStringLiteral("Username:"));
-        QCOMPARE(m_form->Text5->accessibleName(), QStringLiteral("Password:"));
-        QCOMPARE(m_form->Label4->buddy(), m_form->Text1);
-        QCOMPARE(m_form->Label11->buddy(), m_form->Text5);
-        for (QWidget* list :
-             {static_cast<QWidget*>(m_form->List1), static_cast<QWidget*>(m_form->List2),
-              static_cast<QWidget*>(m_form->List4)})
+        QCOMPARE(controlsOf(*m_form).Text1->accessibleName(), QStringLiteral("Username:"));
+        QCOMPARE(controlsOf(*m_form).Text2->accessibleName(), QStringLiteral("Password:"));
+        QCOMPARE(controlsOf(*m_form).Text4->accessibleName(), QStringLiteral("Username:"));
+        QCOMPARE(controlsOf(*m_form).Text5->accessibleName(), QStringLiteral("Password:"));
+        QCOMPARE(controlsOf(*m_form).Label4->buddy(), controlsOf(*m_form).Text1);
+        QCOMPARE(controlsOf(*m_form).Label11->buddy(), controlsOf(*m_form).Text5);
+        for (QWidget* list : {static_cast<QWidget*>(controlsOf(*m_form).List1),
+                              static_cast<QWidget*>(controlsOf(*m_form).List2),
+                              static_cast<QWidget*>(controlsOf(*m_form).List4)})
             QVERIFY(!list->accessibleName().isEmpty());
     }
 
@@ -225,17 +233,18 @@ private slots:
         const auto at = [&](QWidget* widget) {
             return order.indexOf(widget);
         };
-        QVERIFY(at(m_form->Frame1) > at(m_form->Frame3));
-        QVERIFY(at(m_form->Frame3) > at(m_form->Frame6));
-        QVERIFY(at(m_form->Frame3) > at(m_form->Frame7));
-        QVERIFY(m_form->Frame1->autoFillBackground());
-        QVERIFY(m_form->Frame3->autoFillBackground());
+        QVERIFY(at(controlsOf(*m_form).Frame1) > at(controlsOf(*m_form).Frame3));
+        QVERIFY(at(controlsOf(*m_form).Frame3) > at(controlsOf(*m_form).Frame6));
+        QVERIFY(at(controlsOf(*m_form).Frame3) > at(controlsOf(*m_form).Frame7));
+        QVERIFY(controlsOf(*m_form).Frame1->autoFillBackground());
+        QVERIFY(controlsOf(*m_form).Frame3->autoFillBackground());
     }
 
     // A label that reaches into the box or list beside it lies beneath it: a click anywhere on
     // the shared pixels reaches the box or list, such as the top row of List2 and List4.
     void overlappingLabelsLieBeneath() {
-        m_form->Frame1->show(); // the cash panel's controls are hit only while it is shown
+        controlsOf(*m_form)
+            .Frame1->show(); // the cash panel's controls are hit only while it is shown
         int overlaps = 0;
         for (QLabel* caption : m_form->findChildren<QLabel*>()) {
             QWidget* parent = caption->parentWidget();
@@ -253,19 +262,19 @@ private slots:
                 }
             }
         }
-        m_form->Frame1->hide();
+        controlsOf(*m_form).Frame1->hide();
         // Label4, Label5, Label10 and Label11 reach into their boxes, Label6 and Label13 into
         // their lists.
         QCOMPARE(overlaps, 6);
     }
 
     void disclaimerShowsNoScrollBars() {
-        m_form->mnuDisclaimer->trigger();
-        QVERIFY(m_form->Text3->isVisible());
-        QVERIFY(!m_form->Text3->verticalScrollBar()->isVisible());
-        QVERIFY(!m_form->Text3->horizontalScrollBar()->isVisible());
+        controlsOf(*m_form).mnuDisclaimer->trigger();
+        QVERIFY(controlsOf(*m_form).Text3->isVisible());
+        QVERIFY(!controlsOf(*m_form).Text3->verticalScrollBar()->isVisible());
+        QVERIFY(!controlsOf(*m_form).Text3->horizontalScrollBar()->isVisible());
         // Its Hide gives the focus back where it was.
-        m_form->Command29->click();
+        controlsOf(*m_form).Command29->click();
     }
 
     void menuBar() {
@@ -287,20 +296,23 @@ private slots:
 
     void keyboardOrder() {
         // Only shown, enabled controls take part; the hidden panels and lists are passed over.
-        const QList<QWidget*> expected = {m_form->Command9, m_form->Command8, m_form->Command7,
-                                          m_form->Command6, m_form->Command5, m_form->Command4,
-                                          m_form->Command3, m_form->Text2,    m_form->Text1,
-                                          m_form->List2,    m_form->Command2, m_form->Command1,
-                                          m_form->List1,    m_form->Command10};
-        QCOMPARE(QApplication::focusWidget(), m_form->Command9);
-        QList<QWidget*> visited{m_form->Command9};
+        const QList<QWidget*> expected = {
+            controlsOf(*m_form).Command9, controlsOf(*m_form).Command8,
+            controlsOf(*m_form).Command7, controlsOf(*m_form).Command6,
+            controlsOf(*m_form).Command5, controlsOf(*m_form).Command4,
+            controlsOf(*m_form).Command3, controlsOf(*m_form).Text2,
+            controlsOf(*m_form).Text1,    controlsOf(*m_form).List2,
+            controlsOf(*m_form).Command2, controlsOf(*m_form).Command1,
+            controlsOf(*m_form).List1,    controlsOf(*m_form).Command10};
+        QCOMPARE(QApplication::focusWidget(), controlsOf(*m_form).Command9);
+        QList<QWidget*> visited{controlsOf(*m_form).Command9};
         for (int step = 1; step < expected.size() + 1; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << QApplication::focusWidget();
         }
         QCOMPARE(visited.mid(0, expected.size()), expected);
-        QCOMPARE(visited.last(), m_form->Command9); // and round again
-        m_form->Command9->setFocus();
+        QCOMPARE(visited.last(), controlsOf(*m_form).Command9); // and round again
+        controlsOf(*m_form).Command9->setFocus();
     }
 };
 

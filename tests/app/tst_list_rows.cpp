@@ -2,6 +2,7 @@
 // The site lists as a user and assistive technology meet them: what a row says, how many rows
 // there are, and a selection that the user moves but never loses.
 #include "app/DataFiles.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "workspace/SiteEntry.h"
 
@@ -32,16 +33,16 @@ ListBox* openWithPasswords(FormFixture& fixture, const QString& name) {
     fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(entries));
     fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(entries));
     Form1& form = fixture.open();
-    form.Frame1->show();
+    controlsOf(form).Frame1->show();
     for (const int row : {0, 1, 2}) {
-        selectRow(form.List1, row);
-        click(form.Command1);
+        selectRow(controlsOf(form).List1, row);
+        click(controlsOf(form).Command1);
     }
     if (name == QLatin1String("List1"))
-        return form.List1;
+        return controlsOf(form).List1;
     if (name == QLatin1String("List2"))
-        return form.List2;
-    return form.List4;
+        return controlsOf(form).List2;
+    return controlsOf(form).List4;
 }
 
 // Every text the accessibility interface offers for an object.
@@ -107,12 +108,12 @@ void ListRowsTest::longListIsWholeFromTheFirstPaint() {
     fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(lines));
     Form1& form = fixture.open();
 
-    QCOMPARE(form.List1->ListCount(), kEntries);
-    const QScrollBar* bar = form.List1->verticalScrollBar();
+    QCOMPARE(controlsOf(form).List1->ListCount(), kEntries);
+    const QScrollBar* bar = controlsOf(form).List1->verticalScrollBar();
     QCOMPARE(bar->value(), 0);
     QCOMPARE(bar->maximum() + bar->pageStep(), kEntries);
 
-    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(form.List1);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(controlsOf(form).List1);
     QVERIFY(view && view->tableInterface());
     QCOMPARE(view->tableInterface()->rowCount(), kEntries);
     QCOMPARE(view->childCount(), kEntries);
@@ -157,7 +158,7 @@ void ListRowsTest::selectionIsMovedNeverEmptied() {
     QVERIFY(shown->Selected(2) && !shown->Selected(1));
     if (list == QLatin1String("List1")) {
         // "Join" finds the entry the user still sees highlighted.
-        click(fixture.form().Command2);
+        click(controlsOf(fixture.form()).Command2);
         QVERIFY(fixture.messages.shown.isEmpty());
         QCOMPARE(fixture.shell.addresses.size(), 1);
     }

@@ -7,6 +7,7 @@
 #include "platform/controls/FaceButton.h"
 #include "platform/controls/Label.h"
 #include "support/Contrast.h"
+#include "support/FormControls.h"
 #include "support/LookedWindow.h"
 
 #include <QApplication>
@@ -75,8 +76,8 @@ private:
 
     // Only the panel that holds widget is shown, so nothing lies over it by design.
     static QImage drawWindowFor(Form1& form, QWidget* widget) {
-        form.Frame1->setVisible(form.Frame1->isAncestorOf(widget));
-        form.Frame3->setVisible(form.Frame3->isAncestorOf(widget));
+        controlsOf(form).Frame1->setVisible(controlsOf(form).Frame1->isAncestorOf(widget));
+        controlsOf(form).Frame3->setVisible(controlsOf(form).Frame3->isAncestorOf(widget));
         return form.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 

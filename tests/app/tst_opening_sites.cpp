@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DataFiles.h"
 #include "support/DesktopFormFixture.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QDesktopServices>
@@ -38,7 +39,7 @@ WorkspaceControls openWithBundle(FormFixture& fixture, const QString& workspace,
     // The exchange bundle list starts empty; its entries come from the assembly and bundle
     // handlers.
     if (!cash)
-        form.List2->AddItems(entries);
+        controlsOf(form).List2->AddItems(entries);
     return showWorkspace(form, cash ? WorkspaceId::Cash : WorkspaceId::Exchange);
 }
 
@@ -250,13 +251,13 @@ void OpeningSitesTest::join() {
                                  "https://www.secure.example.org/?ref=cash"}));
     Form1& form = fixture.open();
     if (selectedRow >= 0)
-        selectRow(form.List1, selectedRow);
+        selectRow(controlsOf(form).List1, selectedRow);
 
-    click(form.Command2);
+    click(controlsOf(form).Command2);
 
     QCOMPARE(fixture.shell.addresses, opened);
     QCOMPARE(fixture.messages.shown, prompts);
-    QCOMPARE(form.List1->Entries(), catalogue);
+    QCOMPARE(controlsOf(form).List1->Entries(), catalogue);
 }
 
 // With the shell the program ships with: only web addresses reach the desktop, read as a browser
@@ -557,21 +558,21 @@ void OpeningSitesTest::throughTheDesktopShell() {
     fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines({entry}));
     fixture.writeFile(QLatin1String(kExchangeReferralsFile), crlfLines({referral}));
     Form1& form = fixture.open();
-    typeInto(form.Text1, kEarlierUser);
-    typeInto(form.Text2, kEarlierPass);
+    typeInto(controlsOf(form).Text1, kEarlierUser);
+    typeInto(controlsOf(form).Text2, kEarlierPass);
 
     if (join) {
-        QCOMPARE(form.List1->Entries(), QStringList{entry});
-        selectRow(form.List1, 0);
-        click(form.Command2);
+        QCOMPARE(controlsOf(form).List1->Entries(), QStringList{entry});
+        selectRow(controlsOf(form).List1, 0);
+        click(controlsOf(form).Command2);
     } else {
-        form.List2->AddItem(entry);
-        doubleClickRow(form.List2, 0);
+        controlsOf(form).List2->AddItem(entry);
+        doubleClickRow(controlsOf(form).List2, 0);
     }
 
     // The handler has returned; what it handed on is told, if at all, once the opener has ended.
-    QCOMPARE(form.Text1->text(), username);
-    QCOMPARE(form.Text2->text(), password);
+    QCOMPARE(controlsOf(form).Text1->text(), username);
+    QCOMPARE(controlsOf(form).Text2->text(), password);
     QTRY_COMPARE(fixture.shell.runningOpeners(), 0);
     QCOMPARE(fixture.opener.opened(), opened);
     if (told.isEmpty()) {
@@ -601,13 +602,13 @@ void OpeningSitesTest::browserInTheForegroundNeverBlocksTheWindow() {
     const QString lone = QStringLiteral("http://www.lone.example.com/");
     fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines({surf}));
     Form1& form = fixture.open();
-    form.List2->AddItem(lone + QStringLiteral("¬alice¬s3cret"));
+    controlsOf(form).List2->AddItem(lone + QStringLiteral("¬alice¬s3cret"));
 
-    selectRow(form.List1, 0);
-    click(form.Command2);
-    doubleClickRow(form.List2, 0);
+    selectRow(controlsOf(form).List1, 0);
+    click(controlsOf(form).Command2);
+    doubleClickRow(controlsOf(form).List2, 0);
 
-    QCOMPARE(form.Text1->text(), QStringLiteral("alice"));
+    QCOMPARE(controlsOf(form).Text1->text(), QStringLiteral("alice"));
     // The two openers run side by side, and either may note its address first.
     const auto openedInAnyOrder = [&fixture] {
         QStringList opened = fixture.opener.opened();
@@ -636,8 +637,8 @@ void OpeningSitesTest::desktopFailureAfterQuitIsNotTold() {
                                               fixture.clipboard, fixture.keys});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        selectRow(form.List1, 0);
-        click(form.Command2);
+        selectRow(controlsOf(form).List1, 0);
+        click(controlsOf(form).Command2);
         QTRY_COMPARE(desktop.opened(), QStringList{surf});
         form.mnuQuit_Click();
     }
@@ -657,8 +658,8 @@ public:
     void MsgBox(const QString& prompt) override {
         shown << prompt;
         if (form) {
-            form->Command6->click();
-            form->mnuQuit->trigger();
+            controlsOf(*form).Command6->click();
+            controlsOf(*form).mnuQuit->trigger();
         }
     }
     QStringList shown;
@@ -680,16 +681,16 @@ void OpeningSitesTest::desktopFailureIsARequestOfItsOwn() {
                Services{messages, fixture.fileDialogs, shell, fixture.clipboard, fixture.keys});
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.List2->AddItem(surf);
-    selectRow(form.List1, 0);
-    click(form.Command2);
+    controlsOf(form).List2->AddItem(surf);
+    selectRow(controlsOf(form).List1, 0);
+    click(controlsOf(form).Command2);
     QTRY_COMPARE(desktop.opened(), QStringList{surf});
     messages.form = &form;
 
     desktop.release();
     QTRY_COMPARE(messages.shown.size(), 1);
     QVERIFY2(messages.shown.constFirst().contains(surf), qPrintable(messages.shown.constFirst()));
-    QCOMPARE(form.List2->Entries(), QStringList{surf});
+    QCOMPARE(controlsOf(form).List2->Entries(), QStringList{surf});
     QVERIFY(form.isVisible());
     form.mnuQuit_Click();
 }

@@ -2,6 +2,7 @@
 // The cash workspace and the disclaimer, shown and hidden by real clicks on their buttons and on
 // the menu bar.
 #include "app/DataFiles.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
 #include "workspace/Selection.h"
@@ -28,8 +29,9 @@ QStringList sites(const char* prefix, int count) {
 // A point of a list row that the cash workspace's frame lies over, in window coordinates.
 QPoint coveredPointOfRow(Form1& form, ListBox* list, int row) {
     QWidget* viewport = list->viewport();
-    const QRect frameInViewport(viewport->mapFrom(&form, form.Frame1->mapTo(&form, QPoint())),
-                                form.Frame1->size());
+    const QRect frameInViewport(
+        viewport->mapFrom(&form, controlsOf(form).Frame1->mapTo(&form, QPoint())),
+        controlsOf(form).Frame1->size());
     const QRect covered =
         list->visualRect(list->model()->index(row, 0)) & viewport->rect() & frameInViewport;
     if (covered.isEmpty())
@@ -58,16 +60,16 @@ void PanelsTest::buttonsShowAndHide_data() {
     QTest::addColumn<bool>("disclaimerShown");
 
     const Step earnCash = [](Form1& f) {
-        click(f.Command10);
+        click(controlsOf(f).Command10);
     };
     const Step hideCash = [](Form1& f) {
-        click(f.Command11);
+        click(controlsOf(f).Command11);
     };
     const Step disclaimer = [](Form1& f) {
-        clickMenuBarCommand(f, f.mnuDisclaimer);
+        clickMenuBarCommand(f, controlsOf(f).mnuDisclaimer);
     };
     const Step hideDisclaimer = [](Form1& f) {
-        click(f.Command29);
+        click(controlsOf(f).Command29);
     };
 
     QTest::newRow("at start") << QList<Step>{} << false << false;
@@ -96,8 +98,8 @@ void PanelsTest::buttonsShowAndHide() {
     for (const Step& step : steps)
         step(form);
 
-    QCOMPARE(form.Frame1->isVisible(), cashShown);
-    QCOMPARE(form.Frame3->isVisible(), disclaimerShown);
+    QCOMPARE(controlsOf(form).Frame1->isVisible(), cashShown);
+    QCOMPARE(controlsOf(form).Frame3->isVisible(), disclaimerShown);
     QVERIFY(fixture.messages.shown.isEmpty());
 }
 
@@ -113,56 +115,56 @@ void PanelsTest::cashWorkspaceCoversWhatLiesUnder() {
     fixture.writeFile(QLatin1String(kExchangeCatalogueFile), crlfLines(sites("cat", 12)));
     Form1& form = fixture.open();
     const int row = 3;
-    const QPoint at = coveredPointOfRow(form, form.List1, row);
+    const QPoint at = coveredPointOfRow(form, controlsOf(form).List1, row);
     if (cashShown)
-        click(form.Command10);
+        click(controlsOf(form).Command10);
 
     // Clicked on the window, so the click lands on whatever is topmost at that point.
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, at);
 
-    QCOMPARE(firstSelectedIndex(*form.List1), cashShown ? -1 : row);
+    QCOMPARE(firstSelectedIndex(*controlsOf(form).List1), cashShown ? -1 : row);
 }
 
 void PanelsTest::cashWorkspaceLiesInFrontOfDisclaimer() {
     FormFixture fixture;
     Form1& form = fixture.open();
-    clickMenuBarCommand(form, form.mnuDisclaimer);
-    click(form.Command10);
+    clickMenuBarCommand(form, controlsOf(form).mnuDisclaimer);
+    click(controlsOf(form).Command10);
 
-    const QRect overlap(form.Frame1->geometry() & form.Frame3->geometry());
+    const QRect overlap(controlsOf(form).Frame1->geometry() & controlsOf(form).Frame3->geometry());
     QVERIFY(!overlap.isEmpty());
     QWidget* client = form.centralWidget();
     QWidget* topmost = client->childAt(overlap.center());
     QVERIFY(topmost);
-    QVERIFY(topmost == form.Frame1 || form.Frame1->isAncestorOf(topmost));
+    QVERIFY(topmost == controlsOf(form).Frame1 || controlsOf(form).Frame1->isAncestorOf(topmost));
 }
 
 void PanelsTest::hiddenPanelsKeepTheirContent() {
     FormFixture fixture;
     fixture.writeFile(QLatin1String(kCashCatalogueFile), crlfLines(sites("cash", 4)));
     Form1& form = fixture.open();
-    click(form.Command10);
-    selectRow(form.List4, 2);
-    typeInto(form.Text4, QStringLiteral("cash user"));
-    typeInto(form.Text5, QStringLiteral("cash pass"));
-    clickMenuBarCommand(form, form.mnuDisclaimer);
-    const QString disclaimer = form.Text3->toPlainText();
+    click(controlsOf(form).Command10);
+    selectRow(controlsOf(form).List4, 2);
+    typeInto(controlsOf(form).Text4, QStringLiteral("cash user"));
+    typeInto(controlsOf(form).Text5, QStringLiteral("cash pass"));
+    clickMenuBarCommand(form, controlsOf(form).mnuDisclaimer);
+    const QString disclaimer = controlsOf(form).Text3->toPlainText();
     QVERIFY(disclaimer.startsWith(QStringLiteral("DISCLAIMER")));
 
-    click(form.Command11);
-    click(form.Command29);
-    QVERIFY(!form.Frame1->isVisible());
-    QVERIFY(!form.Frame3->isVisible());
-    click(form.Command10);
-    clickMenuBarCommand(form, form.mnuDisclaimer);
+    click(controlsOf(form).Command11);
+    click(controlsOf(form).Command29);
+    QVERIFY(!controlsOf(form).Frame1->isVisible());
+    QVERIFY(!controlsOf(form).Frame3->isVisible());
+    click(controlsOf(form).Command10);
+    clickMenuBarCommand(form, controlsOf(form).mnuDisclaimer);
 
-    QCOMPARE(form.List4->Entries(), sites("cash", 4));
-    QCOMPARE(firstSelectedIndex(*form.List4), 2);
-    QCOMPARE(form.Text4->text(), QStringLiteral("cash user"));
-    QCOMPARE(form.Text5->text(), QStringLiteral("cash pass"));
-    QCOMPARE(form.Text3->toPlainText(), disclaimer);
-    QVERIFY(form.List4->isVisible());
-    QVERIFY(form.Text4->isVisible());
+    QCOMPARE(controlsOf(form).List4->Entries(), sites("cash", 4));
+    QCOMPARE(firstSelectedIndex(*controlsOf(form).List4), 2);
+    QCOMPARE(controlsOf(form).Text4->text(), QStringLiteral("cash user"));
+    QCOMPARE(controlsOf(form).Text5->text(), QStringLiteral("cash pass"));
+    QCOMPARE(controlsOf(form).Text3->toPlainText(), disclaimer);
+    QVERIFY(controlsOf(form).List4->isVisible());
+    QVERIFY(controlsOf(form).Text4->isVisible());
 }
 
 QTEST_MAIN(PanelsTest)

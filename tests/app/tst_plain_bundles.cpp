@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/BundleFixtures.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QDir>
@@ -122,10 +123,10 @@ void PlainBundles::readingStopsPastTheLimit() {
 
     RecordingTextComponent component;
     fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("big.bundle")));
-    click(form.Command16);
+    click(controlsOf(form).Command16);
 
-    QCOMPARE(form.List4->ListCount(), expectedEntries);
-    QCOMPARE(form.List4->List(expectedEntries - 1),
+    QCOMPARE(controlsOf(form).List4->ListCount(), expectedEntries);
+    QCOMPARE(controlsOf(form).List4->List(expectedEntries - 1),
              QStringLiteral("http://example.com/site%1").arg(expectedEntries - 1));
     QCOMPARE(component.calls.size(), expectedEntries);
     QCOMPARE(fixture.messages.shown,
@@ -155,14 +156,14 @@ void PlainBundles::fileThatCannotBeOpenedChangesNothing() {
     QCOMPARE(::mkfifo(QFile::encodeName(fixture.folder() + "/fifo.bundle").constData(), 0600), 0);
     fixture.writeFile(QStringLiteral("nul.bundle"), QByteArray("A\r\nB\0C\r\n", 8));
     fixture.writeFile(QStringLiteral("utf16.bundle"), QByteArray("A\0\r\0\n\0", 6));
-    form.List2->AddItem(QStringLiteral("kept"));
+    controlsOf(form).List2->AddItem(QStringLiteral("kept"));
 
     RecordingTextComponent component;
     const QString path = name.isEmpty() ? name : QDir(fixture.folder()).filePath(name);
     fixture.fileDialogs.queueFile(path);
-    click(form.Command4);
+    click(controlsOf(form).Command4);
 
-    QCOMPARE(form.List2->Entries(), QStringList{QStringLiteral("kept")});
+    QCOMPARE(controlsOf(form).List2->Entries(), QStringList{QStringLiteral("kept")});
     QVERIFY(component.calls.isEmpty());
     QCOMPARE(fixture.messages.shown.size(), 1);
     const QString message = fixture.messages.shown.front();
@@ -176,13 +177,13 @@ void PlainBundles::componentThatCannotBeCreatedEndsBeforeTheDialog() {
     FormFixture fixture;
     Form1& form = fixture.open();
     fixture.writeFile(QStringLiteral("a.bundle"), "A\r\n");
-    form.List2->AddItem(QStringLiteral("kept"));
+    controlsOf(form).List2->AddItem(QStringLiteral("kept"));
     TextComponentRegistration unavailable([] { return std::unique_ptr<TextComponent>(); });
     fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("a.bundle")));
-    click(form.Command4);
+    click(controlsOf(form).Command4);
 
     QVERIFY(fixture.fileDialogs.shown.empty());
-    QCOMPARE(form.List2->Entries(), QStringList{QStringLiteral("kept")});
+    QCOMPARE(controlsOf(form).List2->Entries(), QStringList{QStringLiteral("kept")});
     QCOMPARE(fixture.messages.shown.size(), 1);
     QVERIFY(fixture.messages.shown.front().startsWith(QStringLiteral("Cannot open bundles: ")));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DataFiles.h"
 #include "launch/ReferralLookup.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QRandomGenerator>
@@ -79,13 +80,13 @@ void ReferralLookupTest::lookup() {
     fixture.writeFile(QLatin1String(kExchangeReferralsFile), crlfLines(referrals));
     fixture.writeFile(QLatin1String(kCashReferralsFile), crlfLines(referrals));
     Form1& form = fixture.open();
-    QCOMPARE(form.List3->ListCount(), referrals.size());
+    QCOMPARE(controlsOf(form).List3->ListCount(), referrals.size());
 
     const QString before = address;
     QCOMPARE(form.AddReferer(address), expected);
     QCOMPARE(form.AddRefererCash(address), expected);
     QCOMPARE(address, before);
-    QCOMPARE(form.List3->Entries(), referrals);
+    QCOMPARE(controlsOf(form).List3->Entries(), referrals);
     QVERIFY(fixture.messages.shown.isEmpty());
 }
 

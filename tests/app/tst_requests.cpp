@@ -8,6 +8,7 @@
 #include "app/Form1.h"
 #include "app/QuitSignals.h"
 #include "keys/BundleKey.h"
+#include "support/FormControls.h"
 #include "support/Input.h"
 #include "support/Recorders.h"
 
@@ -240,15 +241,15 @@ Form1& Requests::open() {
 }
 
 void Requests::fill(const QStringList& entries) {
-    m_form->List2->Clear();
-    m_form->List2->AddItems(entries);
+    controlsOf(*m_form).List2->Clear();
+    controlsOf(*m_form).List2->AddItems(entries);
 }
 
 void Requests::saveUnlocked(const QString& path, const QStringList& entries) {
     m_keys->locked = false;
     fill(entries);
     m_dialogs->queueFile(path);
-    click(m_form->Command5);
+    click(controlsOf(*m_form).Command5);
     m_keys->locked = true;
     m_messages->shown.clear();
 }
@@ -258,7 +259,7 @@ void Requests::saveUnlocked(const QString& path, const QStringList& entries) {
     do {                                                                                           \
         QCOMPARE((form).centralWidget()->isEnabled(), !(yes));                                     \
         QCOMPARE((form).menuBar()->isEnabled(), !(yes));                                           \
-        QCOMPARE((form).keyringWait->isVisible(), (yes));                                          \
+        QCOMPARE(controlsOf(form).keyringWait->isVisible(), (yes));                                \
     } while (false)
 
 void Requests::saveWaitsAndWritesWhatWasChosen_data() {
@@ -286,17 +287,17 @@ void Requests::saveWaitsAndWritesWhatWasChosen() {
 
     fill(kEntries);
     m_dialogs->queueFile(chosen);
-    click(form.Command5);
+    click(controlsOf(form).Command5);
     QCOMPARE(m_keys->requests, 1);
     EXPECT_WAITING(form, true);
-    QCOMPARE(form.keyringWaitText->text(),
+    QCOMPARE(controlsOf(form).keyringWaitText->text(),
              QStringLiteral("Waiting for your keyring to be unlocked\u2026"));
-    QVERIFY(form.keyringWaitCancel->isEnabled());
+    QVERIFY(controlsOf(form).keyringWaitCancel->isEnabled());
     QCOMPARE(m_messages->shown, QStringList());
 
-    form.List2->Clear();
-    form.List2->AddItem(QStringLiteral("added while waiting"));
-    form.CDialog1.FileName = other;
+    controlsOf(form).List2->Clear();
+    controlsOf(form).List2->AddItem(QStringLiteral("added while waiting"));
+    controlsOf(form).CDialog1->FileName = other;
     m_keys->end(outcome);
 
     EXPECT_WAITING(form, false);
@@ -311,8 +312,8 @@ void Requests::saveWaitsAndWritesWhatWasChosen() {
     // What was written is what the list held when the save began.
     fill({QStringLiteral("before")});
     m_dialogs->queueFile(chosen);
-    click(form.Command4);
-    QCOMPARE(form.List2->Entries(), kEntries);
+    click(controlsOf(form).Command4);
+    QCOMPARE(controlsOf(form).List2->Entries(), kEntries);
 }
 
 void Requests::openWaitsAndTakesNoInputMeanwhile_data() {
@@ -336,20 +337,21 @@ void Requests::openWaitsAndTakesNoInputMeanwhile() {
 
     fill({QStringLiteral("before")});
     m_dialogs->queueFile(bundle);
-    click(form.Command4);
+    click(controlsOf(form).Command4);
     EXPECT_WAITING(form, true);
-    for (QPushButton* push : {form.Command6, form.Command9, form.Command4, form.Command5})
+    for (QPushButton* push : {controlsOf(form).Command6, controlsOf(form).Command9,
+                              controlsOf(form).Command4, controlsOf(form).Command5})
         QTest::mouseClick(push, Qt::LeftButton);
-    QTest::keyClick(form.Text1, Qt::Key_X);
-    QCOMPARE(form.List2->Entries(), QStringList{QStringLiteral("before")});
+    QTest::keyClick(controlsOf(form).Text1, Qt::Key_X);
+    QCOMPARE(controlsOf(form).List2->Entries(), QStringList{QStringLiteral("before")});
     QCOMPARE(m_dialogs->shown.size(), 2u);
 
     m_keys->end(outcome);
     QCoreApplication::processEvents();
     EXPECT_WAITING(form, false);
-    QCOMPARE(form.List2->Entries(),
+    QCOMPARE(controlsOf(form).List2->Entries(),
              outcome == UnlockOutcome::Unlocked ? kEntries : QStringList{QStringLiteral("before")});
-    QCOMPARE(form.Text1->text(), QString());
+    QCOMPARE(controlsOf(form).Text1->text(), QString());
     QCOMPARE(m_dialogs->shown.size(), 2u);
     if (told.isEmpty()) {
         QCOMPARE(m_messages->shown, QStringList());
@@ -360,8 +362,8 @@ void Requests::openWaitsAndTakesNoInputMeanwhile() {
                  qPrintable(m_messages->shown.front()));
     }
     // The window takes input again.
-    click(form.Command6);
-    QCOMPARE(form.List2->ListCount(), 0);
+    click(controlsOf(form).Command6);
+    QCOMPARE(controlsOf(form).List2->ListCount(), 0);
 }
 
 void Requests::cancelWithdrawsTheRequest() {
@@ -369,10 +371,10 @@ void Requests::cancelWithdrawsTheRequest() {
     const QString chosen = m_dir->filePath(QStringLiteral("chosen.bundle"));
     fill(kEntries);
     m_dialogs->queueFile(chosen);
-    click(form.Command5);
+    click(controlsOf(form).Command5);
     EXPECT_WAITING(form, true);
 
-    click(form.keyringWaitCancel);
+    click(controlsOf(form).keyringWaitCancel);
     QCOMPARE(m_keys->withdrawn, 1);
     QVERIFY(!m_keys->waiting());
     EXPECT_WAITING(form, false);
@@ -382,7 +384,7 @@ void Requests::cancelWithdrawsTheRequest() {
     QVERIFY(!QFile::exists(chosen));
     // The next request asks again.
     m_dialogs->queueFile(chosen);
-    click(form.Command5);
+    click(controlsOf(form).Command5);
     QCOMPARE(m_keys->requests, 2);
 }
 
@@ -393,11 +395,11 @@ void Requests::quitDuringAWaitIsRefused() {
     const QString chosen = m_dir->filePath(QStringLiteral("chosen.bundle"));
     fill(kEntries);
     m_dialogs->queueFile(chosen);
-    click(form.Command5);
-    form.mnuQuit->trigger();
-    form.mnuDisclaimer->trigger();
+    click(controlsOf(form).Command5);
+    controlsOf(form).mnuQuit->trigger();
+    controlsOf(form).mnuDisclaimer->trigger();
     QVERIFY(form.isVisible());
-    QVERIFY(!form.Frame3->isVisible());
+    QVERIFY(!controlsOf(form).Frame3->isVisible());
     QVERIFY(m_keys->waiting());
 
     m_keys->end(UnlockOutcome::Unlocked);
@@ -411,24 +413,24 @@ void Requests::quitDuringAWaitIsRefused() {
 // included, and nothing of it runs later.
 void Requests::noHandlerStartsInsideAnother() {
     Form1& form = open();
-    form.List2->Clear();
+    controlsOf(form).List2->Clear();
     m_dialogs->queueFile(m_dir->filePath(QStringLiteral("any.bundle")));
     m_messages->during = [&form] {
-        form.Command4->click();
-        form.Command10->click();
-        form.mnuQuit->trigger();
+        controlsOf(form).Command4->click();
+        controlsOf(form).Command10->click();
+        controlsOf(form).mnuQuit->trigger();
     };
-    click(form.Command5);
+    click(controlsOf(form).Command5);
     QCOMPARE(m_messages->shown, QStringList{QStringLiteral("Nothing to save!")});
     QCOMPARE(m_dialogs->shown.size(), 0u);
-    QVERIFY(!form.Frame1->isVisible());
+    QVERIFY(!controlsOf(form).Frame1->isVisible());
     QVERIFY(form.isVisible());
     QCoreApplication::processEvents();
     QCOMPARE(m_dialogs->shown.size(), 0u);
     QVERIFY(form.isVisible());
     // Once the handler has ended, the window takes requests again.
-    click(form.Command10);
-    QVERIFY(form.Frame1->isVisible());
+    click(controlsOf(form).Command10);
+    QVERIFY(controlsOf(form).Frame1->isVisible());
 }
 
 // A session's end during a wait withdraws the request, says nothing, writes nothing, and quits
@@ -436,13 +438,13 @@ void Requests::noHandlerStartsInsideAnother() {
 void Requests::signalDuringAWaitCancelsAndQuits() {
     Form1& form = open();
     const QString chosen = m_dir->filePath(QStringLiteral("chosen.bundle"));
-    form.Text2->setText(QStringLiteral("pw"));
-    click(form.Command8);
+    controlsOf(form).Text2->setText(QStringLiteral("pw"));
+    click(controlsOf(form).Command8);
     const QStringList copied = m_clipboard->calls;
     QCOMPARE(copied.last(), QStringLiteral("secret:pw"));
     fill(kEntries);
     m_dialogs->queueFile(chosen);
-    click(form.Command5);
+    click(controlsOf(form).Command5);
     QVERIFY(m_keys->waiting());
     const QStringList told = m_messages->shown;
 
@@ -464,13 +466,13 @@ void Requests::signalWhenIdleQuits() {
 // pull the window away from under the handler: the window closes once the handler has ended.
 void Requests::signalDuringAHandlerQuitsOnceItEnds() {
     Form1& form = open();
-    form.List2->Clear();
+    controlsOf(form).List2->Clear();
     bool shownWhileHandling = false;
     m_messages->during = [&form, &shownWhileHandling] {
         form.quitFromSignal();
         shownWhileHandling = form.isVisible();
     };
-    click(form.Command5);
+    click(controlsOf(form).Command5);
     QVERIFY(shownWhileHandling);
     QCOMPARE(m_messages->shown, QStringList{QStringLiteral("Nothing to save!")});
     QVERIFY(!form.isVisible());
@@ -511,9 +513,9 @@ void Requests::quitIsOneRequest() {
     QFile page(m_dir->filePath(QStringLiteral("index.html")));
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.close();
-    form.Text2->setText(QStringLiteral("pw"));
-    click(form.Command8);
-    form.mnuLoadHelp->trigger();
+    controlsOf(form).Text2->setText(QStringLiteral("pw"));
+    click(controlsOf(form).Command8);
+    controlsOf(form).mnuLoadHelp->trigger();
     QCOMPARE(m_messages->shown, QStringList{QStringLiteral("Added to clipboard!")});
     const int clearsBefore = clipboard.clears;
 
@@ -535,8 +537,8 @@ void Requests::quitIsOneRequest() {
     bool shownThroughout = false;
     clipboard.during = [&] {
         form.quitFromSignal();
-        form.mnuQuit->trigger();
-        form.Command10->click();
+        controlsOf(form).mnuQuit->trigger();
+        controlsOf(form).Command10->click();
         shell.tellNotOpened();
         // Deferred deletions run in a nested loop that was entered after they were asked for.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -546,12 +548,12 @@ void Requests::quitIsOneRequest() {
     if (bySignal)
         form.quitFromSignal();
     else
-        form.mnuQuit->trigger();
+        controlsOf(form).mnuQuit->trigger();
 
     QVERIFY(shownThroughout);
     QCOMPARE(clipboard.waits, 1);
     QCOMPARE(clipboard.clears, clearsBefore + 1);
-    QVERIFY(!form.Frame1->isVisible());
+    QVERIFY(!controlsOf(form).Frame1->isVisible());
     QVERIFY(!form.isVisible());
     QCOMPARE(m_messages->shown, QStringList{QStringLiteral("Added to clipboard!")});
     QCoreApplication::processEvents();
@@ -579,11 +581,11 @@ void Requests::desktopMessageDuringAWaitComesAfterIt() {
     QFile page(m_dir->filePath(QStringLiteral("index.html")));
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.close();
-    form.mnuLoadHelp->trigger();
+    controlsOf(form).mnuLoadHelp->trigger();
     const QString chosen = m_dir->filePath(QStringLiteral("chosen.bundle"));
     fill(kEntries);
     m_dialogs->queueFile(chosen);
-    click(form.Command5);
+    click(controlsOf(form).Command5);
     QVERIFY(m_keys->waiting());
 
     if (duringTheSavesBox) {
@@ -598,7 +600,7 @@ void Requests::desktopMessageDuringAWaitComesAfterIt() {
     } else {
         shell.tellNotOpened();
         QCOMPARE(m_messages->shown, QStringList());
-        QVERIFY(form.keyringWait->isVisible());
+        QVERIFY(controlsOf(form).keyringWait->isVisible());
         m_messages->during = [&] {
             QCOMPARE(m_messages->shown.size(), 1);
             m_messages->during = [&form] {

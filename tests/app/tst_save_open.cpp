@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keys/KeyFileStore.h"
 #include "support/BundleFixtures.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QDir>
@@ -95,10 +96,10 @@ void SaveOpen::savedFileHoldsExactlyTheBundleTextProtected() {
     ScopedHome home;
     FormFixture fixture;
     Form1& form = fixture.open();
-    fill(form.List2, kEntries);
+    fill(controlsOf(form).List2, kEntries);
     const QString path = QDir(fixture.folder()).filePath(QStringLiteral("exact.bundle"));
     fixture.fileDialogs.queueFile(path);
-    click(form.Command5);
+    click(controlsOf(form).Command5);
 
     const QByteArray file = readBytes(path);
     QVERIFY(file.startsWith(QByteArray("\0Quellmark bundle v1\r\n", 22)));
@@ -112,13 +113,13 @@ void SaveOpen::passwordNeverReachesTheDiskAndEachSaveDiffers() {
     Form1& form = fixture.open();
     const QString entry = QStringLiteral("http://example.com/") + QChar(0xAC) +
                           QStringLiteral("user") + QChar(0xAC) + kPassword;
-    fill(form.List2, {entry});
+    fill(controlsOf(form).List2, {entry});
     const QString first = QDir(fixture.folder()).filePath(QStringLiteral("one.bundle"));
     const QString second = QDir(fixture.folder()).filePath(QStringLiteral("two.bundle"));
     fixture.fileDialogs.queueFile(first);
-    click(form.Command5);
+    click(controlsOf(form).Command5);
     fixture.fileDialogs.queueFile(second);
-    click(form.Command5);
+    click(controlsOf(form).Command5);
 
     const QByteArray one = readBytes(first);
     const QByteArray two = readBytes(second);
@@ -146,9 +147,9 @@ void SaveOpen::saveReplacesAnExistingFileWithoutAsking() {
     writeBytes(path, QByteArray(5000, 'x'));
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                             QFileDevice::ReadOther | QFileDevice::ReadGroup));
-    fill(form.List4, {QStringLiteral("only")});
+    fill(controlsOf(form).List4, {QStringLiteral("only")});
     fixture.fileDialogs.queueFile(path);
-    click(form.Command17);
+    click(controlsOf(form).Command17);
 
     QCOMPARE(fixture.messages.shown,
              QStringList{QStringLiteral("File ") + path + QStringLiteral(" saved!")});
@@ -164,9 +165,9 @@ void SaveOpen::keyIsMadePrivateOnTheFirstSave() {
     Form1& form = fixture.open();
     QVERIFY(!QFileInfo::exists(home.keyFile()));
     QCOMPARE(KeyFileStore::keyFilePath(), home.keyFile());
-    fill(form.List2, kEntries);
+    fill(controlsOf(form).List2, kEntries);
     fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("k.bundle")));
-    click(form.Command5);
+    click(controlsOf(form).Command5);
 
     QCOMPARE(modeOf(home.keyFolder()), mode_t(0700));
     QCOMPARE(modeOf(home.keyFile()), mode_t(0600));
@@ -175,7 +176,7 @@ void SaveOpen::keyIsMadePrivateOnTheFirstSave() {
 
     // Later saves use the same key.
     fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("k2.bundle")));
-    click(form.Command5);
+    click(controlsOf(form).Command5);
     QCOMPARE(readBytes(home.keyFile()), key);
     QCOMPARE(readBytes(QDir(fixture.folder()).filePath(QStringLiteral("k.bundle"))).mid(23, 16),
              readBytes(QDir(fixture.folder()).filePath(QStringLiteral("k2.bundle"))).mid(23, 16));
@@ -189,9 +190,9 @@ void SaveOpen::looseKeyFolderIsTightened() {
                               QFileDevice::ReadOther | QFileDevice::ExeOther));
     FormFixture fixture;
     Form1& form = fixture.open();
-    fill(form.List2, kEntries);
+    fill(controlsOf(form).List2, kEntries);
     fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("t.bundle")));
-    click(form.Command5);
+    click(controlsOf(form).Command5);
 
     QCOMPARE(fixture.messages.shown.size(), 1);
     QCOMPARE(modeOf(home.keyFolder()), mode_t(0700));
@@ -216,7 +217,7 @@ void SaveOpen::nothingToSave() {
 
     QCOMPARE(fixture.messages.shown, QStringList{QStringLiteral("Nothing to save!")});
     QVERIFY(fixture.fileDialogs.shown.empty());
-    QVERIFY(!form.CDialog1.CancelError);
+    QVERIFY(!controlsOf(form).CDialog1->CancelError);
     QVERIFY(!QFileInfo::exists(home.keyFile()));
 }
 
@@ -224,19 +225,19 @@ void SaveOpen::cancelledSaveWritesNothing() {
     ScopedHome home;
     FormFixture fixture;
     Form1& form = fixture.open();
-    fill(form.List2, kEntries);
+    fill(controlsOf(form).List2, kEntries);
     const QString before = QDir(fixture.folder()).filePath(QStringLiteral("before.bundle"));
     writeBytes(before, "old\r\n");
-    form.CDialog1.FileName = before;
+    controlsOf(form).CDialog1->FileName = before;
     fixture.fileDialogs.queueCancel();
-    click(form.Command5);
+    click(controlsOf(form).Command5);
 
     QVERIFY(fixture.messages.shown.isEmpty());
     QCOMPARE(fixture.fileDialogs.shown.size(), std::size_t(1));
     QVERIFY(fixture.fileDialogs.shown.front().save);
     QCOMPARE(readBytes(before), QByteArray("old\r\n"));
-    QCOMPARE(form.CDialog1.FileName, before);
-    QVERIFY(form.CDialog1.CancelError);
+    QCOMPARE(controlsOf(form).CDialog1->FileName, before);
+    QVERIFY(controlsOf(form).CDialog1->CancelError);
 }
 
 void SaveOpen::unrepresentableCharacterWritesNothing() {
@@ -244,12 +245,12 @@ void SaveOpen::unrepresentableCharacterWritesNothing() {
     FormFixture fixture;
     Form1& form = fixture.open();
     // U+0411 CYRILLIC CAPITAL LETTER BE has no Windows-1252 byte.
-    fill(form.List2, {QStringLiteral("A"), QStringLiteral("B") + QChar(0xAC) + "u" + QChar(0xAC) +
-                                               QChar(0x0411) + "ad"});
+    fill(controlsOf(form).List2, {QStringLiteral("A"), QStringLiteral("B") + QChar(0xAC) + "u" +
+                                                           QChar(0xAC) + QChar(0x0411) + "ad"});
     const QString path = QDir(fixture.folder()).filePath(QStringLiteral("keep.bundle"));
     writeBytes(path, "kept\r\n");
     fixture.fileDialogs.queueFile(path);
-    click(form.Command5);
+    click(controlsOf(form).Command5);
 
     QCOMPARE(fixture.messages.shown,
              QStringList{QStringLiteral(
@@ -261,10 +262,10 @@ void SaveOpen::saveIntoAFolderThatIsGoneIsTold() {
     ScopedHome home;
     FormFixture fixture;
     Form1& form = fixture.open();
-    fill(form.List4, kEntries);
+    fill(controlsOf(form).List4, kEntries);
     const QString path = QDir(fixture.folder()).filePath(QStringLiteral("gone/keep.bundle"));
     fixture.fileDialogs.queueFile(path);
-    click(form.Command17);
+    click(controlsOf(form).Command17);
 
     QCOMPARE(fixture.messages.shown.size(), 1);
     const QString message = fixture.messages.shown.front();
@@ -272,7 +273,7 @@ void SaveOpen::saveIntoAFolderThatIsGoneIsTold() {
                  message.contains(QStringLiteral("Nothing was changed on the disk")),
              qPrintable(message));
     QVERIFY(!QFileInfo::exists(QFileInfo(path).absolutePath()));
-    QCOMPARE(form.List4->Entries(), kEntries);
+    QCOMPARE(controlsOf(form).List4->Entries(), kEntries);
 }
 
 QTEST_MAIN(SaveOpen)

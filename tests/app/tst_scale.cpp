@@ -2,6 +2,7 @@
 // The window at the desktop's scale factor (QT_SCALE_FACTOR; CTest runs this at 1, 1.5 and 2): no
 // control covers a neighbour's border or text, read from the pixels of the drawn window.
 #include "support/Contrast.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QGroupBox>
@@ -133,10 +134,11 @@ private:
 
     // Only the panel that holds widget is shown, so nothing else lies over it by design.
     QImage drawWindowFor(QWidget* widget) {
-        m_form->Frame1->setVisible(m_form->Frame1->isAncestorOf(widget));
-        m_form->Frame3->setVisible(m_form->Frame3->isAncestorOf(widget));
+        controlsOf(*m_form).Frame1->setVisible(controlsOf(*m_form).Frame1->isAncestorOf(widget));
+        controlsOf(*m_form).Frame3->setVisible(controlsOf(*m_form).Frame3->isAncestorOf(widget));
         // The keyring's notice, as a wait shows it.
-        m_form->keyringWait->setVisible(m_form->keyringWait->isAncestorOf(widget));
+        controlsOf(*m_form).keyringWait->setVisible(
+            controlsOf(*m_form).keyringWait->isAncestorOf(widget));
         return m_form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 

@@ -2,6 +2,7 @@
 #include "app/DataFiles.h"
 // Start-up fills the four lists from the data files beside the program, exactly as the files hold
 // them; shutdown happens through "Quit" alone.
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QCloseEvent>
@@ -65,18 +66,20 @@ private slots:
         fixture.writeFile(QLatin1String(kCashReferralsFile),
                           "http://cash.example.net/?r=2\r\nx\r\n");
         Form1& form = fixture.open();
-        QCOMPARE(form.List1->Entries(),
+        QCOMPARE(controlsOf(form).List1->Entries(),
                  (QStringList{"http://a.example.com/", "http://b.example.com/"}));
-        QCOMPARE(form.List3->Entries(), QStringList{"http://a.example.com/?ref=1"});
-        QCOMPARE(form.List4->Entries(), QStringList{"http://cash.example.net/"});
-        QCOMPARE(form.List5->Entries(), (QStringList{"http://cash.example.net/?r=2", "x"}));
+        QCOMPARE(controlsOf(form).List3->Entries(), QStringList{"http://a.example.com/?ref=1"});
+        QCOMPARE(controlsOf(form).List4->Entries(), QStringList{"http://cash.example.net/"});
+        QCOMPARE(controlsOf(form).List5->Entries(),
+                 (QStringList{"http://cash.example.net/?r=2", "x"}));
         QVERIFY(fixture.messages.shown.isEmpty());
-        for (ListBox* list : {form.List1, form.List3, form.List4, form.List5})
+        for (ListBox* list : {controlsOf(form).List1, controlsOf(form).List3,
+                              controlsOf(form).List4, controlsOf(form).List5})
             QVERIFY(list->Text().isEmpty()); // nothing selected after loading
-        QVERIFY(form.Frame1->isHidden());
-        QVERIFY(form.Frame3->isHidden());
-        QVERIFY(form.List3->isHidden());
-        QVERIFY(form.List5->isHidden());
+        QVERIFY(controlsOf(form).Frame1->isHidden());
+        QVERIFY(controlsOf(form).Frame3->isHidden());
+        QVERIFY(controlsOf(form).List3->isHidden());
+        QVERIFY(controlsOf(form).List5->isHidden());
     }
 
     void lineRules_data() {
@@ -109,7 +112,7 @@ private slots:
         FormFixture fixture;
         fixture.writeFile(QLatin1String(kExchangeCatalogueFile), bytes);
         Form1& form = fixture.open();
-        QCOMPARE(form.List1->Entries(), entries);
+        QCOMPARE(controlsOf(form).List1->Entries(), entries);
     }
 
     void missingFileIsPassedOverSilently_data() {
@@ -129,7 +132,8 @@ private slots:
                 fixture.writeFile(name, name.toLatin1() + "\r\n");
         }
         Form1& form = fixture.open();
-        const QList<ListBox*> lists = {form.List1, form.List3, form.List4, form.List5};
+        const QList<ListBox*> lists = {controlsOf(form).List1, controlsOf(form).List3,
+                                       controlsOf(form).List4, controlsOf(form).List5};
         for (int i = 0; i < names.size(); ++i) {
             const QStringList expected =
                 names[i] == missing ? QStringList{} : QStringList{names[i]};
@@ -144,8 +148,8 @@ private slots:
         QVERIFY(QDir(fixture.folder()).mkdir(QLatin1String(kExchangeCatalogueFile)));
         fixture.writeFile(QLatin1String(kCashCatalogueFile), "c\r\n");
         Form1& form = fixture.open();
-        QCOMPARE(form.List1->ListCount(), 0);
-        QCOMPARE(form.List4->Entries(), QStringList{"c"});
+        QCOMPARE(controlsOf(form).List1->ListCount(), 0);
+        QCOMPARE(controlsOf(form).List4->Entries(), QStringList{"c"});
     }
 
     void ownCopyTakesTheShippedFilesPlace_data() {
@@ -162,7 +166,8 @@ private slots:
         writeShippedFiles(fixture);
         writeOwnCopy(own, "http://mine.example.org/ \r\n\r\nsecond\xAC\r\n");
         Form1& form = fixture.open();
-        const QList<ListBox*> lists = {form.List1, form.List3, form.List4, form.List5};
+        const QList<ListBox*> lists = {controlsOf(form).List1, controlsOf(form).List3,
+                                       controlsOf(form).List4, controlsOf(form).List5};
         const QStringList names = dataFileNames();
         for (int i = 0; i < names.size(); ++i) {
             const QStringList expected =
@@ -178,8 +183,8 @@ private slots:
         writeShippedFiles(fixture);
         writeOwnCopy(QLatin1String(kCashReferralsFile), {});
         Form1& form = fixture.open();
-        QCOMPARE(form.List5->ListCount(), 0);
-        QCOMPARE(form.List4->Entries(), QStringList{QLatin1String(kCashCatalogueFile)});
+        QCOMPARE(controlsOf(form).List5->ListCount(), 0);
+        QCOMPARE(controlsOf(form).List4->Entries(), QStringList{QLatin1String(kCashCatalogueFile)});
         QVERIFY(fixture.messages.shown.isEmpty());
     }
 
@@ -202,8 +207,9 @@ private slots:
         else
             QVERIFY(QDir().mkdir(own));
         Form1& form = fixture.open();
-        QCOMPARE(form.List1->ListCount(), 0);
-        QCOMPARE(form.List3->Entries(), QStringList{QLatin1String(kExchangeReferralsFile)});
+        QCOMPARE(controlsOf(form).List1->ListCount(), 0);
+        QCOMPARE(controlsOf(form).List3->Entries(),
+                 QStringList{QLatin1String(kExchangeReferralsFile)});
         QCOMPARE(fixture.messages.shown.size(), 1);
         const QString message = fixture.messages.shown.constFirst();
         QVERIFY2(message.startsWith(QStringLiteral("Cannot read your own list ") + own + ": "),
@@ -221,8 +227,9 @@ private slots:
             bytes += "http://site" + QByteArray::number(i) + ".example.com/\r\n";
         fixture.writeFile(QLatin1String(kExchangeReferralsFile), bytes);
         Form1& form = fixture.open();
-        QCOMPARE(form.List3->ListCount(), 32767);
-        QCOMPARE(form.List3->List(32766), QStringLiteral("http://site32766.example.com/"));
+        QCOMPARE(controlsOf(form).List3->ListCount(), 32767);
+        QCOMPARE(controlsOf(form).List3->List(32766),
+                 QStringLiteral("http://site32766.example.com/"));
     }
 
     void appPathEndsInOneSeparator_data() {
@@ -248,7 +255,8 @@ private slots:
     void dataFilesAreFoundThroughAFolderEndingInASeparator() {
         FormFixture fixture;
         fixture.writeFile(QLatin1String(kExchangeCatalogueFile), "a\r\n");
-        QCOMPARE(fixture.openIn(fixture.folder() + "/").List1->Entries(), QStringList{"a"});
+        QCOMPARE(controlsOf(fixture.openIn(fixture.folder() + "/")).List1->Entries(),
+                 QStringList{"a"});
     }
 
     void closeRequestsAreRefused() {
@@ -268,7 +276,7 @@ private slots:
         Form1& form = fixture.open();
         // The program's event loop ends once Quit has closed its one window; the guard only
         // keeps a broken Quit from hanging the test.
-        QTimer::singleShot(0, &form, [&form] { form.mnuQuit->trigger(); });
+        QTimer::singleShot(0, &form, [&form] { controlsOf(form).mnuQuit->trigger(); });
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });

@@ -4,6 +4,7 @@
 //
 //   bundle_fault_probe <data home> <bundle path> <entries> [program folder]
 
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 
 #include <QApplication>
@@ -25,14 +26,15 @@ int main(int argc, char** argv) {
     quellmark::testing::FormFixture fixture;
     quellmark::Form1& form =
         argc == 5 ? fixture.openIn(QString::fromLocal8Bit(argv[4])) : fixture.open();
+    const quellmark::testing::FormControls controls = quellmark::testing::controlsOf(form);
     const int entries = QByteArray(argv[3]).toInt();
     for (int i = 0; i < entries; ++i) {
-        form.List2->AddItem(QStringLiteral("http://example.com/site/%1").arg(i, 6, 10, QChar('0')) +
-                            QChar(0xAC) + QStringLiteral("someone") + QChar(0xAC) +
-                            QStringLiteral("pass-%1").arg(i));
+        controls.List2->AddItem(
+            QStringLiteral("http://example.com/site/%1").arg(i, 6, 10, QChar('0')) + QChar(0xAC) +
+            QStringLiteral("someone") + QChar(0xAC) + QStringLiteral("pass-%1").arg(i));
     }
     fixture.fileDialogs.queueFile(QString::fromLocal8Bit(argv[2]));
-    quellmark::testing::click(form.Command5);
+    quellmark::testing::click(controls.Command5);
 
     std::printf("dialogs: %d\n", static_cast<int>(fixture.fileDialogs.shown.size()));
     for (const auto& dialog : fixture.fileDialogs.shown)

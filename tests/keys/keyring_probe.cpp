@@ -55,6 +55,7 @@
 #include "keys/BundleKey.h"
 #include "platform/services/MessageService.h"
 #include "platform/services/ShellService.h"
+#include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "support/StandInOpener.h"
 
@@ -253,7 +254,7 @@ int main(int argc, char** argv) {
         bool waited = false;
         QStringList replies;
         QObject::connect(&prompter, &QTimer::timeout, [&] {
-            waited = waited || form.keyringWait->isVisible();
+            waited = waited || controlsOf(form).keyringWait->isVisible();
             // A box is read and closed as the user would, or the program is ended under it.
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 if (!answers.empty() && answers.front().reply == Reply::QuitSignalInBox &&
@@ -277,15 +278,15 @@ int main(int argc, char** argv) {
                 done = answerPrompt(nullptr);
                 break;
             case Reply::CancelWait:
-                if (promptOpen() && form.keyringWaitCancel->isVisible()) {
-                    click(form.keyringWaitCancel);
+                if (promptOpen() && controlsOf(form).keyringWaitCancel->isVisible()) {
+                    click(controlsOf(form).keyringWaitCancel);
                     replies << (promptOpen() ? QStringLiteral("prompt: open")
                                              : QStringLiteral("prompt: closed"));
                     done = true;
                 }
                 break;
             case Reply::QuitSignal:
-                if (promptOpen() && form.keyringWait->isVisible()) {
+                if (promptOpen() && controlsOf(form).keyringWait->isVisible()) {
                     ::kill(::getpid(), SIGTERM);
                     startAgain = true;
                     done = true;
@@ -295,14 +296,14 @@ int main(int argc, char** argv) {
                 done = promptOpen() && endSecretService();
                 break;
             case Reply::ReleaseOpener:
-                if (opener && promptOpen() && form.keyringWait->isVisible()) {
+                if (opener && promptOpen() && controlsOf(form).keyringWait->isVisible()) {
                     prompter.stop();
                     const qsizetype told = fixture.messages.shown.size();
                     opener->release();
                     const bool ended = QTest::qWaitFor([] { return !hasChildren(); }, 30000);
                     // Its end is told through a queued call.
                     QCoreApplication::processEvents();
-                    if (ended && form.keyringWait->isVisible() &&
+                    if (ended && controlsOf(form).keyringWait->isVisible() &&
                         fixture.messages.shown.size() == told)
                         replies << QStringLiteral("opener: ended during the wait");
                     answers.pop_front();
@@ -312,13 +313,13 @@ int main(int argc, char** argv) {
             case Reply::QuitSignalInBox:
                 return;
             case Reply::PressAll:
-                if (promptOpen() && form.keyringWait->isVisible()) {
+                if (promptOpen() && controlsOf(form).keyringWait->isVisible()) {
                     prompter.stop();
                     QProcess presser;
                     presser.start(qEnvironmentVariable("QUELLMARK_ACCESSIBLE_ACTIONS"),
                                   {QStringLiteral("work-all"),
                                    QString::number(QCoreApplication::applicationPid()),
-                                   form.keyringWaitCancel->text()});
+                                   controlsOf(form).keyringWaitCancel->text()});
                     // The window answers the bus while the presser works it.
                     if (!QTest::qWaitFor([&] { return presser.state() == QProcess::NotRunning; },
                                          60000))
@@ -326,9 +327,11 @@ int main(int argc, char** argv) {
                     const QString said = QString::fromUtf8(presser.readAllStandardOutput());
                     for (const QString& line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                         replies << QStringLiteral("pressed: ") + line;
-                    replies << QStringLiteral("boxes-meanwhile: ") + form.Text1->text() +
-                                   QLatin1Char('|') + form.Text2->text() + QLatin1Char('|') +
-                                   form.Text4->text() + QLatin1Char('|') + form.Text5->text();
+                    replies << QStringLiteral("boxes-meanwhile: ") +
+                                   controlsOf(form).Text1->text() + QLatin1Char('|') +
+                                   controlsOf(form).Text2->text() + QLatin1Char('|') +
+                                   controlsOf(form).Text4->text() + QLatin1Char('|') +
+                                   controlsOf(form).Text5->text();
                     if (presser.exitStatus() != QProcess::NormalExit || presser.exitCode() != 0)
                         replies << QStringLiteral("presser: failed ") +
                                        QString::fromUtf8(presser.readAllStandardError());
@@ -346,24 +349,26 @@ int main(int argc, char** argv) {
             prompter.start();
 
         if (action == QLatin1String("save")) {
-            form.List2->Clear();
+            controlsOf(form).List2->Clear();
             for (const QString& entry :
                  {QStringLiteral("A"), QStringLiteral("B\u00ACu\u00ACp"), QStringLiteral("C")})
-                form.List2->AddItem(entry);
+                controlsOf(form).List2->AddItem(entry);
             fixture.fileDialogs.queueFile(file);
-            click(form.Command5);
-            waited = form.keyringWait->isVisible();
-            if (!QTest::qWaitFor([&] { return !form.keyringWait->isVisible(); }, 120000))
+            click(controlsOf(form).Command5);
+            waited = controlsOf(form).keyringWait->isVisible();
+            if (!QTest::qWaitFor([&] { return !controlsOf(form).keyringWait->isVisible(); },
+                                 120000))
                 print(QStringLiteral("wait: did not end"));
         } else if (action == QLatin1String("open")) {
-            form.List2->Clear();
-            form.List2->AddItem(QStringLiteral("before"));
+            controlsOf(form).List2->Clear();
+            controlsOf(form).List2->AddItem(QStringLiteral("before"));
             fixture.fileDialogs.queueFile(file);
-            click(form.Command4);
-            waited = form.keyringWait->isVisible();
-            if (!QTest::qWaitFor([&] { return !form.keyringWait->isVisible(); }, 120000))
+            click(controlsOf(form).Command4);
+            waited = controlsOf(form).keyringWait->isVisible();
+            if (!QTest::qWaitFor([&] { return !controlsOf(form).keyringWait->isVisible(); },
+                                 120000))
                 print(QStringLiteral("wait: did not end"));
-            for (const QString& entry : form.List2->Entries())
+            for (const QString& entry : controlsOf(form).List2->Entries())
                 print(QStringLiteral("entry: ") + entry);
         } else if (action == QLatin1String("keys")) {
             for (const std::string& item : keyringItems())
@@ -372,7 +377,7 @@ int main(int argc, char** argv) {
         } else if (action == QLatin1String("remove-keys")) {
             print(removeKeyringItems() ? QStringLiteral("removed") : QStringLiteral("not removed"));
         } else if (action == QLatin1String("load-help")) {
-            form.mnuLoadHelp->trigger();
+            controlsOf(form).mnuLoadHelp->trigger();
             print(QTest::qWaitFor([&] { return !opener->opened().isEmpty(); }, 30000)
                       ? QStringLiteral("opener: running")
                       : QStringLiteral("opener: not started"));
@@ -402,19 +407,23 @@ int main(int argc, char** argv) {
                       : QStringLiteral("controls: disabled"));
             print(QStringLiteral("dialogs-shown: ") +
                   QString::number(fixture.fileDialogs.shown.size()));
-            print(QStringLiteral("boxes: ") + form.Text1->text() + QLatin1Char('|') +
-                  form.Text2->text() + QLatin1Char('|') + form.Text4->text() + QLatin1Char('|') +
-                  form.Text5->text());
+            print(QStringLiteral("boxes: ") + controlsOf(form).Text1->text() + QLatin1Char('|') +
+                  controlsOf(form).Text2->text() + QLatin1Char('|') +
+                  controlsOf(form).Text4->text() + QLatin1Char('|') +
+                  controlsOf(form).Text5->text());
             int selected = 0;
-            for (ListBox* list : {form.List1, form.List2, form.List3, form.List4, form.List5}) {
+            for (ListBox* list :
+                 {controlsOf(form).List1, controlsOf(form).List2, controlsOf(form).List3,
+                  controlsOf(form).List4, controlsOf(form).List5}) {
                 for (int row = 0; row < list->ListCount(); ++row)
                     selected += list->Selected(row) ? 1 : 0;
             }
             print(QStringLiteral("selected: ") + QString::number(selected));
-            print(
-                QStringLiteral("panels: ") +
-                (form.Frame1->isVisible() ? QStringLiteral("shown ") : QStringLiteral("hidden ")) +
-                (form.Frame3->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")));
+            print(QStringLiteral("panels: ") +
+                  (controlsOf(form).Frame1->isVisible() ? QStringLiteral("shown ")
+                                                        : QStringLiteral("hidden ")) +
+                  (controlsOf(form).Frame3->isVisible() ? QStringLiteral("shown")
+                                                        : QStringLiteral("hidden")));
             print(form.isVisible() ? QStringLiteral("window: shown")
                                    : QStringLiteral("window: closed"));
             print(QStringLiteral("shell: ") + QString::number(fixture.shell.addresses.size() +

@@ -13,6 +13,7 @@
 #include "app/QuitSignals.h"
 #include "keys/UserKeyStore.h"
 #include "platform/services/ClipboardService.h"
+#include "support/FormControls.h"
 #include "support/ProbeLines.h"
 #include "support/Recorders.h"
 
@@ -81,8 +82,8 @@ int main(int argc, char* argv[]) {
     // Long enough never to run out by itself: the test says when.
     Form1 form(folder.path(),
                {messages, fileDialogs, shell, clipboard, keyStore, std::chrono::hours(1)});
-    form.mnuQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    form.Text2->setText(QStringLiteral("s3cret"));
+    quellmark::testing::controlsOf(form).mnuQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quellmark::testing::controlsOf(form).Text2->setText(QStringLiteral("s3cret"));
 
     QObject::connect(&app, &QGuiApplication::applicationStateChanged,
                      [](Qt::ApplicationState state) {
@@ -99,7 +100,7 @@ int main(int argc, char* argv[]) {
         if (line == "expire" && expiry->isActive())
             expiry->start(0);
         if (line == "copy")
-            form.Command8->click();
+            quellmark::testing::controlsOf(form).Command8->click();
     });
 
     QuitSignals quitSignals;
@@ -113,7 +114,7 @@ int main(int argc, char* argv[]) {
     app.installEventFilter(&keys);
 
     form.show();
-    form.Command8->setFocus(Qt::OtherFocusReason);
+    quellmark::testing::controlsOf(form).Command8->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, [] { say("ready"); });
     const int status = QApplication::exec();
     say("quit");

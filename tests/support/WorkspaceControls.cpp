@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/WorkspaceControls.h"
 
-#include "app/Form1.h"
+#include "support/FormControls.h"
 #include "support/Input.h"
 
 #include <QGroupBox>
@@ -9,18 +9,19 @@
 namespace quellmark::testing {
 
 WorkspaceControls controlsOf(Form1& form, WorkspaceId workspace) {
+    const FormControls all = controlsOf(form);
     if (workspace == WorkspaceId::Exchange)
-        return {form.List1,    form.List2,    form.List3,    form.Text1,    form.Text2,
-                form.Command1, form.Command2, form.Command3, form.Command9, form.Command6,
-                form.Command4, form.Command5, form.Command7, form.Command8};
-    return {form.List4,     form.List4,     form.List5,     form.Text4,     form.Text5,
-            nullptr,        nullptr,        form.Command12, form.Command15, form.Command18,
-            form.Command16, form.Command17, form.Command13, form.Command14};
+        return {all.List1,    all.List2,    all.List3,    all.Text1,    all.Text2,
+                all.Command1, all.Command2, all.Command3, all.Command9, all.Command6,
+                all.Command4, all.Command5, all.Command7, all.Command8};
+    return {all.List4,     all.List4,     all.List5,     all.Text4,     all.Text5,
+            nullptr,       nullptr,       all.Command12, all.Command15, all.Command18,
+            all.Command16, all.Command17, all.Command13, all.Command14};
 }
 
 WorkspaceControls showWorkspace(Form1& form, WorkspaceId workspace) {
-    if (workspace == WorkspaceId::Cash && !form.Frame1->isVisible())
-        click(form.Command10);
+    if (workspace == WorkspaceId::Cash && !controlsOf(form).Frame1->isVisible())
+        click(controlsOf(form).Command10);
     return controlsOf(form, workspace);
 }
 
