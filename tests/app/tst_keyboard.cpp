@@ -2,8 +2,9 @@
 // The keyboard alone does all that the mouse does: Tab reaches every button in the layout's
 // order, passing over what a shown panel hides, and Space or Enter presses it; Enter on a
 // selected site opens it as a double-click does; the menus open from the keyboard, by Alt or F10;
-// a panel takes the focus when it shows and gives it back when it hides. Every key goes to the
-// widget that has the focus, through the real window.
+// a panel takes the focus when it shows and gives it back when it hides, and a file dialog leaves
+// the window active when it closes. Every key goes to the widget that has the focus, through the
+// real window.
 #include "app/DataFiles.h"
 #include "platform/services/FileDialogService.h"
 #include "support/FormFixture.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -519,6 +521,11 @@ void KeyboardTest::fileDialogGivesTheWindowBack() {
         if (!dialog || !dialog->isActiveWindow())
             return;
         script.stop();
+        // Whatever the keys did, or a check that failed, the dialog ends: the test never hangs.
+        const auto ending = qScopeGuard([dialog] {
+            if (dialog->isVisible())
+                dialog->reject();
+        });
         dialog->installEventFilter(&handBack);
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
@@ -537,9 +544,6 @@ void KeyboardTest::fileDialogGivesTheWindowBack() {
         }
         popupOpen = true;
         QTest::keyClick(name, key);
-        // Whatever the keys did, the dialog ends: a test never hangs on it.
-        if (dialog->isVisible())
-            dialog->reject();
     });
     script.start();
 
