@@ -46,8 +46,8 @@ EXPECT_TIMEOUT_S = 6.0
 DIALOG_TIMEOUT_S = 20.0
 SETTLE_S = 0.5
 SETTLE_LIMIT_S = 6.0
-# How long a focus move may take to be spoken.
-MOVE_TIMEOUT_S = 3.0
+# How long a focus move may take to be spoken: on a loaded machine Orca falls seconds behind.
+MOVE_TIMEOUT_S = 8.0
 STARTUP_TIMEOUT_S = 45.0
 
 
@@ -100,6 +100,9 @@ PASSWORD_CHARACTER = [r"^\s*[%s]\s*$" % re.escape(PASSWORD), r"^\s*(exclam|excla
 # screen reader user hears that it did.
 SAID_MORE_THAN_THE_KEY = r"^(?!\s*(return|space|tab|left shift|escape)\s*$)\S"
 MOVED = re.compile(SAID_MORE_THAN_THE_KEY, re.IGNORECASE)
+# Orca's echo of a key, said before anything the key brings about.
+ECHO = {"Tab": "tab", "shift+Tab": "left shift", "Return": "return", "space": "space",
+        "Escape": "escape"}
 BUNDLE_FILE = "job.bundle"
 # Entering the bundle list (not the master list, which may show the same site).
 BUNDLE_ROW = [r"^Bundle\.?$", r"bravo\.example\.com"]
@@ -294,6 +297,19 @@ def first_missing(patterns, said):
     return None
 
 
+def after_echo(said, actions):
+    """What was said after Orca's echo of the key just sent (nothing while the echo has not
+    come): what came before it is the step before's, said late when Orca lags behind. For keys
+    without an echo in ECHO, all of it."""
+    if len(actions) != 1 or actions[0][0] != "key" or actions[0][1] not in ECHO:
+        return said
+    echo = re.compile(r"^\s*%s\s*$" % re.escape(ECHO[actions[0][1]]), re.IGNORECASE)
+    for index, utterance in enumerate(said):
+        if echo.match(utterance):
+            return said[index + 1:]
+    return []
+
+
 def run_step(step, speech, window):
     """Runs one step; gives its failures (empty when it holds) and what was said."""
     failures = []
@@ -313,13 +329,15 @@ def run_step(step, speech, window):
             press_mark = len(speech.all())
             send(step.send, window)
             # Each press moves the focus: what Orca says of it is awaited before the silence
-            # after it counts, so that a slow answer is not taken for the next press's.
+            # after it counts, so that a slow answer is not taken for the next press's, nor
+            # a late one of the press before for this one's.
             try:
-                wait_for(lambda: first_missing([MOVED], speech.since(press_mark)) is None,
+                wait_for(lambda: first_missing(
+                    [MOVED], after_echo(speech.since(press_mark), step.send)) is None,
                          MOVE_TIMEOUT_S, "speech")
             except Failure:
                 pass
-            said_now = speech.settle(press_mark)
+            said_now = after_echo(speech.settle(press_mark), step.send)
             if (step.until and press >= step.at_least and
                     first_missing(step.until, said_now) is None):
                 reached = True
