@@ -100,9 +100,6 @@ PASSWORD_CHARACTER = [r"^\s*[%s]\s*$" % re.escape(PASSWORD), r"^\s*(exclam|excla
 # screen reader user hears that it did.
 SAID_MORE_THAN_THE_KEY = r"^(?!\s*(return|space|tab|left shift|escape)\s*$)\S"
 MOVED = re.compile(SAID_MORE_THAN_THE_KEY, re.IGNORECASE)
-# Orca's echo of a key, said before anything the key brings about.
-ECHO = {"Tab": "tab", "shift+Tab": "left shift", "Return": "return", "space": "space",
-        "Escape": "escape"}
 BUNDLE_FILE = "job.bundle"
 # Entering the bundle list (not the master list, which may show the same site).
 BUNDLE_ROW = [r"^Bundle\.?$", r"bravo\.example\.com"]
@@ -264,16 +261,25 @@ class Speech:
             named.append(panel)
         return named
 
+    def size(self):
+        try:
+            return os.path.getsize(self.log)
+        except OSError:
+            return 0
+
     def settle(self, mark):
-        """Waits until Orca has been silent for SETTLE_S, at most SETTLE_LIMIT_S."""
+        """Waits until Orca has been idle for SETTLE_S, at most SETTLE_LIMIT_S: its log, which
+        grows with every event it takes in, has stopped growing. Silence alone is not enough:
+        on a loaded machine Orca may still be working through the events of a key when it
+        pauses between two utterances, and what it says next belongs to that key."""
         deadline = time.monotonic() + SETTLE_LIMIT_S
-        count = len(self.all())
+        size = self.size()
         quiet_since = time.monotonic()
         while time.monotonic() < deadline:
             time.sleep(0.1)
-            now = len(self.all())
-            if now != count:
-                count = now
+            now = self.size()
+            if now != size:
+                size = now
                 quiet_since = time.monotonic()
             elif time.monotonic() - quiet_since >= SETTLE_S:
                 break
@@ -297,19 +303,6 @@ def first_missing(patterns, said):
     return None
 
 
-def after_echo(said, actions):
-    """What was said after Orca's echo of the key just sent (nothing while the echo has not
-    come): what came before it is the step before's, said late when Orca lags behind. For keys
-    without an echo in ECHO, all of it."""
-    if len(actions) != 1 or actions[0][0] != "key" or actions[0][1] not in ECHO:
-        return said
-    echo = re.compile(r"^\s*%s\s*$" % re.escape(ECHO[actions[0][1]]), re.IGNORECASE)
-    for index, utterance in enumerate(said):
-        if echo.match(utterance):
-            return said[index + 1:]
-    return []
-
-
 def run_step(step, speech, window):
     """Runs one step; gives its failures (empty when it holds) and what was said."""
     failures = []
@@ -329,15 +322,13 @@ def run_step(step, speech, window):
             press_mark = len(speech.all())
             send(step.send, window)
             # Each press moves the focus: what Orca says of it is awaited before the silence
-            # after it counts, so that a slow answer is not taken for the next press's, nor
-            # a late one of the press before for this one's.
+            # after it counts, so that a slow answer is not taken for the next press's.
             try:
-                wait_for(lambda: first_missing(
-                    [MOVED], after_echo(speech.since(press_mark), step.send)) is None,
+                wait_for(lambda: first_missing([MOVED], speech.since(press_mark)) is None,
                          MOVE_TIMEOUT_S, "speech")
             except Failure:
                 pass
-            said_now = after_echo(speech.settle(press_mark), step.send)
+            said_now = speech.settle(press_mark)
             if (step.until and press >= step.at_least and
                     first_missing(step.until, said_now) is None):
                 reached = True
