@@ -41,10 +41,13 @@ DISCLAIMER = r"Use of Quellmark is entirely at your own risk"
 # How long an expected utterance may take to come, and how long Orca must stay silent before
 # what it said for a step counts as complete.
 EXPECT_TIMEOUT_S = 6.0
+# A file dialog is the largest window Qt builds here, and the first one loads the desktop's file
+# types: on a loaded machine it may take longer to be read.
+DIALOG_TIMEOUT_S = 20.0
 SETTLE_S = 0.5
 SETTLE_LIMIT_S = 6.0
-# How long a focus move may take to be spoken.
-MOVE_TIMEOUT_S = 3.0
+# How long a focus move may take to be spoken: on a loaded machine Orca falls seconds behind.
+MOVE_TIMEOUT_S = 8.0
 STARTUP_TIMEOUT_S = 45.0
 
 
@@ -65,8 +68,9 @@ class Step:
     """
 
     def __init__(self, name, send, expect=(), forbid=(), until=(), presses=1, at_least=1,
-                 typed_into=None):
+                 typed_into=None, timeout=EXPECT_TIMEOUT_S):
         self.at_least = at_least
+        self.timeout = timeout
         # Typing is sent only once the step before has heard the focus reach this box: typed
         # anywhere else, a password would be echoed as keys (and the steps after would not hold).
         self.typed_into = typed_into
@@ -165,7 +169,8 @@ STEPS = [
          expect=[r"Earn Cash!"]),
     # The bundle saved, cleared and opened again, by keyboard through the file dialogs.
     Step("Tab to Save bundle", keys("Tab"), until=r"^Save bundle push button", presses=16),
-    Step("Enter opens the save dialog", keys("Return"), expect=[r"\bSave\b"]),
+    Step("Enter opens the save dialog", keys("Return"), expect=[r"\bSave\b"],
+         timeout=DIALOG_TIMEOUT_S),
     Step("typing the file name", typed(BUNDLE_FILE)),
     Step("Enter saves the bundle: the box says so", keys("Return"),
          expect=[r"job\.bundle saved"]),
@@ -176,7 +181,8 @@ STEPS = [
          expect=[SAID_MORE_THAN_THE_KEY]),
     Step("Shift+Tab to Open bundle", keys("shift+Tab"), until=r"^Open bundle push button",
          presses=16),
-    Step("Enter opens the open dialog", keys("Return"), expect=[r"\bOpen\b"]),
+    Step("Enter opens the open dialog", keys("Return"), expect=[r"\bOpen\b"],
+         timeout=DIALOG_TIMEOUT_S),
     Step("typing the file name", typed(BUNDLE_FILE)),
     Step("Enter opens the bundle", keys("Return"), expect=[SAID_MORE_THAN_THE_KEY]),
     Step("Tab to the bundle list: the opened row is read naturally", keys("Tab"),
@@ -255,16 +261,25 @@ class Speech:
             named.append(panel)
         return named
 
+    def size(self):
+        try:
+            return os.path.getsize(self.log)
+        except OSError:
+            return 0
+
     def settle(self, mark):
-        """Waits until Orca has been silent for SETTLE_S, at most SETTLE_LIMIT_S."""
+        """Waits until Orca has been idle for SETTLE_S, at most SETTLE_LIMIT_S: its log, which
+        grows with every event it takes in, has stopped growing. Silence alone is not enough:
+        on a loaded machine Orca may still be working through the events of a key when it
+        pauses between two utterances, and what it says next belongs to that key."""
         deadline = time.monotonic() + SETTLE_LIMIT_S
-        count = len(self.all())
+        size = self.size()
         quiet_since = time.monotonic()
         while time.monotonic() < deadline:
             time.sleep(0.1)
-            now = len(self.all())
-            if now != count:
-                count = now
+            now = self.size()
+            if now != size:
+                size = now
                 quiet_since = time.monotonic()
             elif time.monotonic() - quiet_since >= SETTLE_S:
                 break
@@ -297,7 +312,7 @@ def run_step(step, speech, window):
         if step.expect:
             try:
                 wait_for(lambda: first_missing(step.expect, speech.since(mark)) is None,
-                         EXPECT_TIMEOUT_S, "speech")
+                         step.timeout, "speech")
             except Failure:
                 pass
         said = speech.settle(mark)

@@ -2,21 +2,32 @@
 // The keyboard alone does all that the mouse does: Tab reaches every button in the layout's
 // order, passing over what a shown panel hides, and Space or Enter presses it; Enter on a
 // selected site opens it as a double-click does; the menus open from the keyboard, by Alt or F10;
-// a panel takes the focus when it shows and gives it back when it hides. Every key goes to the
-// widget that has the focus, through the real window.
+// a panel takes the focus when it shows and gives it back when it hides, and a file dialog leaves
+// the window active when it closes. Every key goes to the widget that has the focus, through the
+// real window.
 #include "app/DataFiles.h"
+#include "platform/services/FileDialogService.h"
 #include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "support/MenuInput.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 
@@ -93,6 +104,8 @@ private slots:
     void enterOnTheCatalogueOpensNothing();
     void menuBarByKeyboard_data();
     void menuBarByKeyboard();
+    void fileDialogGivesTheWindowBack_data();
+    void fileDialogGivesTheWindowBack();
 };
 
 void KeyboardTest::tabFollowsTheLayoutsOrder_data() {
@@ -454,6 +467,97 @@ void KeyboardTest::menuBarByKeyboard() {
     QTRY_VERIFY(controlsOf(form).Frame3->isVisible());
     QTRY_COMPARE(QApplication::focusWidget(), controlsOf(form).Command29);
     QVERIFY(fixture.messages.shown.isEmpty());
+}
+
+void KeyboardTest::fileDialogGivesTheWindowBack_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("completions"); // the name's completions shown, else the list of types
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("open, Enter over the completions") << false << true << Qt::Key_Return;
+    QTest::newRow("save, Enter over the completions") << true << true << Qt::Key_Return;
+    QTest::newRow("open, Escape over the list of types") << false << false << Qt::Key_Escape;
+}
+
+// However a file dialog closes, with one of its pop-ups still open, the window it covered is
+// active again with its focus where it was: else the keys reach the window while a screen reader
+// is told nothing of it. The desktop's part is played as a window manager plays it: the window
+// is given the keyboard the moment the dialog hides.
+void KeyboardTest::fileDialogGivesTheWindowBack() {
+    QFETCH(bool, save);
+    QFETCH(bool, completions);
+    QFETCH(Qt::Key, key);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile named(folder.filePath(QStringLiteral("job.bundle")));
+    QVERIFY(named.open(QIODevice::WriteOnly));
+    named.close();
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QPushButton(QStringLiteral("Another"), &window));
+    auto* opener = new QPushButton(QStringLiteral("Open"), &window);
+    layout->addWidget(opener);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    opener->setFocus(Qt::TabFocusReason);
+
+    struct HandBack final : QObject {
+        QWindow* to = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->isWindow()) {
+                to->requestActivate();
+                QCoreApplication::processEvents();
+            }
+            return false;
+        }
+    } handBack;
+    handBack.to = window.windowHandle();
+
+    bool popupOpen = false;
+    QTimer script;
+    script.setInterval(10);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isActiveWindow())
+            return;
+        script.stop();
+        // Whatever the keys did, or a check that failed, the dialog ends: the test never hangs.
+        const auto ending = qScopeGuard([dialog] {
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        dialog->installEventFilter(&handBack);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        if (completions) {
+            // The folder is read in the background: the completions show once it has been.
+            QTRY_VERIFY([&] {
+                name->clear();
+                QTest::keyClicks(name, QStringLiteral("job"));
+                return QApplication::activePopupWidget() != nullptr;
+            }());
+        } else {
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(types);
+            types->showPopup();
+            QTRY_VERIFY(QApplication::activePopupWidget());
+        }
+        popupOpen = true;
+        QTest::keyClick(name, key);
+    });
+    script.start();
+
+    QtFileDialogService dialogs(&window);
+    const FileDialogRequest request{
+        QStringLiteral("Traffic Exchange Bundle (*.bundle)"), folder.path(), {}};
+    const std::optional<QString> chosen =
+        save ? dialogs.getSaveFileName(request) : dialogs.getOpenFileName(request);
+    QVERIFY(popupOpen);
+    QCOMPARE(chosen.has_value(), key == Qt::Key_Return);
+    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), opener);
 }
 
 QTEST_MAIN(KeyboardTest)
