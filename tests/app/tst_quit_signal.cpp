@@ -41,12 +41,14 @@ void QuitSignalTest::initTestCase() {
             QFAIL("Xvfb is not installed");
         QSKIP("Xvfb is not installed");
     }
-    // The server picks a free display and names it on the descriptor it is given.
+    // The server picks a free display and names it on the descriptor it is given. It must not
+    // reset when a case's last client leaves: a program that connects during the reset is
+    // refused, and would end before its first window.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x1024x24")});
+                    QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1280x1024x24")});
     QByteArray display;
     QVERIFY(waitUntil([&] {
         display += m_server.readAllStandardOutput();
