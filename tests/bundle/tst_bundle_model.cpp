@@ -20,20 +20,6 @@ namespace {
 
 using End = KeyringWait::End;
 
-struct Log {
-    QStringList events;
-};
-
-class LoggedMessages final : public MessageService {
-public:
-    explicit LoggedMessages(Log& log)
-        : m_log(log) {}
-    void MsgBox(const QString& prompt) override { m_log.events << QStringLiteral("say:") + prompt; }
-
-private:
-    Log& m_log;
-};
-
 // The user's own store, behind a keyring that is locked until `locked` is set false.
 class LockableKeys final : public KeyStore {
 public:
@@ -75,7 +61,7 @@ QStringList sample() {
 // Everything a test of one open or save needs, in a home of its own.
 struct Bench {
     ScopedHome home;
-    Log log;
+    EffectLog log;
     LoggedMessages messages{log};
     ScriptedFileDialogs dialogs;
     CommonDialog dialog{dialogs};

@@ -17,29 +17,15 @@
 #include <chrono>
 
 using namespace quellmark;
+using namespace quellmark::testing;
 
 namespace {
 
 const QString kSep(kEntrySeparator);
 
-// Every effect of a handler, in the order it happened.
-struct Log {
-    QStringList events;
-};
-
-class LoggedMessages final : public MessageService {
-public:
-    explicit LoggedMessages(Log& log)
-        : m_log(log) {}
-    void MsgBox(const QString& prompt) override { m_log.events << QStringLiteral("say:") + prompt; }
-
-private:
-    Log& m_log;
-};
-
 class LoggedBoxes final : public LoginBoxes {
 public:
-    explicit LoggedBoxes(Log& log)
+    explicit LoggedBoxes(EffectLog& log)
         : m_log(log) {}
     QString username() const override { return m_user; }
     QString password() const override { return m_pass; }
@@ -53,7 +39,7 @@ public:
     }
 
 private:
-    Log& m_log;
+    EffectLog& m_log;
     QString m_user = QStringLiteral("before");
     QString m_pass = QStringLiteral("before");
 };
@@ -61,7 +47,7 @@ private:
 // Answers every address with `outcome` and keeps what the desktop would tell later.
 class LoggedShell final : public ShellService {
 public:
-    explicit LoggedShell(Log& log)
+    explicit LoggedShell(EffectLog& log)
         : m_log(log) {}
     OpenOutcome openAddress(const QString& address, const WhenNotOpened& notOpened) override {
         m_log.events << QStringLiteral("open:") + address;
@@ -73,7 +59,7 @@ public:
     WhenNotOpened later;
 
 private:
-    Log& m_log;
+    EffectLog& m_log;
 };
 
 const QString kSite = QStringLiteral("http://shop.example/");
@@ -136,7 +122,7 @@ void LaunchModelTest::doubleClick() {
     QFETCH(bool, opens);
     QFETCH(QStringList, events);
 
-    Log log;
+    EffectLog log;
     EntryList referralList;
     referralList.AddItems(referrals);
     EntryList bundle;
@@ -160,7 +146,7 @@ void LaunchModelTest::doubleClick() {
 void LaunchModelTest::lateNoticeIsTheBundleListsOwn() {
     // What the desktop tells once its opener has ended is tied to the bundle list: gone with its
     // window, it is never told.
-    Log log;
+    EffectLog log;
     auto bundle = std::make_unique<EntryList>();
     bundle->AddItem(kSite);
     bundle->SelectOnly(0);
@@ -195,7 +181,7 @@ void LaunchModelTest::join() {
     QFETCH(int, selected);
     QFETCH(QStringList, events);
 
-    Log log;
+    EffectLog log;
     EntryList referrals;
     referrals.AddItem(kReferral);
     EntryList catalogue;
@@ -243,7 +229,7 @@ void LaunchModelTest::referralLookup() {
 }
 
 void LaunchModelTest::copies() {
-    Log log;
+    EffectLog log;
     LoggedMessages messages(log);
     testing::RecordingClipboard clipboard;
     copyBoxToClipboard(QString(), clipboard, messages);

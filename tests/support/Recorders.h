@@ -20,6 +20,22 @@ public:
     QStringList shown;
 };
 
+// Every effect of a handler, in the order it happened, written by the services that share it.
+struct EffectLog {
+    QStringList events;
+};
+
+// Writes each prompt into an effect log, as "say:" and the prompt, instead of showing a box.
+class LoggedMessages final : public MessageService {
+public:
+    explicit LoggedMessages(EffectLog& log)
+        : m_log(log) {}
+    void MsgBox(const QString& prompt) override { m_log.events << QStringLiteral("say:") + prompt; }
+
+private:
+    EffectLog& m_log;
+};
+
 // Answers each dialog with the next scripted name, or a cancel; records every request.
 class ScriptedFileDialogs final : public FileDialogService {
 public:
