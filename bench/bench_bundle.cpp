@@ -9,7 +9,7 @@
 
 #include "BenchMain.h"
 #include "BenchServices.h"
-#include "bundle/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "bundle/BundleFiles.h"
 #include "bundle/BundleText.h"
 #include "keys/UserKeyStore.h"

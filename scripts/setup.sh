@@ -36,6 +36,12 @@ test_packages=(xvfb xauth imagemagick clang-format libbenchmark-dev clang libcla
 # its debug symbols in a package of their own; lintian checks it as Debian would.
 package_packages=(dpkg-dev debhelper)
 lintian_packages=(lintian)
+# The Windows build: Debian's mingw-w64 (the posix thread model, whose GCC has std::thread), the
+# tools to unpack Debian's source packages of the libraries it builds for Windows, Wine and a
+# display for the tests under it, and NSIS for the installer.
+windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 dpkg-dev
+                  wine wine64 xvfb xauth nsis qt6-base-dev qt6-base-dev-tools cmake ninja-build
+                  pkg-config python3 perl autoconf automake libtool)
 
 packages=("${build_packages[@]}")
 check=false
@@ -44,9 +50,10 @@ for option in "$@"; do
         --with-tests) packages+=("${test_packages[@]}" "${package_packages[@]}" "${lintian_packages[@]}") ;;
         --with-package) packages+=("${package_packages[@]}") ;;
         --with-lintian) packages+=("${lintian_packages[@]}") ;;
+        --with-windows) packages+=("${windows_packages[@]}") ;;
         # Lists what is missing and fails if anything is, installing nothing.
         --check) check=true ;;
-        *) echo "usage: scripts/setup.sh [--with-tests] [--with-package] [--with-lintian] [--check]" >&2
+        *) echo "usage: scripts/setup.sh [--with-tests] [--with-package] [--with-lintian] [--with-windows] [--check]" >&2
            exit 2 ;;
     esac
 done

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Form1.h"
-#include "app/QuitSignals.h"
 #include "keys/UserKeyStore.h"
 #include "platform/services/ClipboardService.h"
 #include "platform/services/FileDialogService.h"
 #include "platform/services/MessageService.h"
 #include "platform/services/ShellService.h"
+#include "platform/system/ProcessHardening.h"
+#include "platform/system/QuitRequests.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -116,9 +116,7 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Keys and decrypted bundles pass through this process's memory: no core dump may carry them,
-    // and no other process of the same user may attach to read them.
-    ::prctl(PR_SET_DUMPABLE, 0);
+    quellmark::hardenProcess();
     QCoreApplication::setApplicationName(QStringLiteral("Quellmark"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUELLMARK_VERSION));
     // The command line is answered by a plain core application, so that --help, --version and a
@@ -139,14 +137,14 @@ int main(int argc, char* argv[]) {
     quellmark::DesktopShellService shell;
     quellmark::QtClipboardService clipboard;
     quellmark::UserKeyStore keys;
-    // Signals count from here on, before the window exists and while a start-up message is up:
-    // start-up is cut short (its box closed, the messages after it left unsaid), then the program
-    // ends as Quit does.
+    // Quit requests (signals, the session's end) count from here on, before the window exists and
+    // while a start-up message is up: start-up is cut short (its box closed, the messages after it
+    // left unsaid), then the program ends as Quit does.
     bool quitAsked = false;
     QuittingMessages messages(shownMessages, quitAsked);
     std::unique_ptr<quellmark::Form1> window;
-    quellmark::QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &quellmark::QuitSignals::received, [&quitAsked, &window] {
+    quellmark::QuitRequests quitRequests;
+    QObject::connect(&quitRequests, &quellmark::QuitRequests::received, [&quitAsked, &window] {
         if (window) {
             window->quitFromSignal();
             return;

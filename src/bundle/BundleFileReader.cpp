@@ -2,14 +2,10 @@
 #include "bundle/BundleFileReader.h"
 
 #include "bundle/BundleProtection.h"
-#include "platform/files/PosixFile.h"
+#include "platform/files/ReadableFile.h"
 
-#include <QFile>
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quellmark {
 namespace {
@@ -18,8 +14,8 @@ namespace {
 // an archive, UTF-16 text), and reading it as entries would fill the list with rubbish.
 constexpr qsizetype kPlainTextProbeBytes = 8000;
 
-OpenError cannotRead(int error) {
-    return OpenError{OpenFailure::CannotRead, qt_error_string(error)};
+OpenError cannotRead(const FileFailure& failure) {
+    return OpenError{OpenFailure::CannotRead, failure.reason};
 }
 
 OpenError fromDecryptError(const DecryptError& error) {
@@ -57,14 +53,6 @@ bool isPlainText(QByteArrayView file) {
     return !file.first(std::min(file.size(), kPlainTextProbeBytes)).contains('\0');
 }
 
-// Reads exactly `size` bytes from the start; a file that shrank while it was read fails with EIO.
-int readWhole(int fd, void* into, std::size_t size) {
-    std::size_t got = 0;
-    if (const int error = readFully(fd, into, size, 0, got); error != 0)
-        return error;
-    return got == size ? 0 : EIO;
-}
-
 } // namespace
 
 Expected<SecretBytes, OpenError> bundleTextOf(QByteArrayView file, KeyStore& keys) {
@@ -86,36 +74,31 @@ Expected<SecretBytes, OpenError> bundleTextOf(QByteArrayView file, KeyStore& key
 }
 
 Expected<SecretBytes, OpenError> readBundleText(const QString& path, KeyStore& keys) {
-    if (path.isEmpty())
-        return unexpected(cannotRead(ENOENT));
-    // Without blocking: the name typed into the dialog may be a FIFO or a device, which must not
-    // hang the window or be read without end.
-    const FileDescriptor file(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!file.isOpen())
-        return unexpected(cannotRead(errno));
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        return unexpected(cannotRead(errno));
-    if (S_ISDIR(info.st_mode))
-        return unexpected(cannotRead(EISDIR));
-    if (!S_ISREG(info.st_mode))
+    // The name typed into the dialog may be a FIFO or a device, which must not hang the window or
+    // be read without end: it opens without blocking and is refused for what it is.
+    const Expected<ReadableFile, FileFailure> opened = ReadableFile::open(path);
+    if (!opened)
+        return unexpected(cannotRead(opened.error()));
+    const ReadableFile& file = *opened;
+    if (file.kind() == FileKind::Folder)
+        return unexpected(cannotRead(FileFailure{ReadableFile::folderReason()}));
+    if (file.kind() != FileKind::Regular)
         return unexpected(OpenError{OpenFailure::NotABundle, {}});
     // From the size alone: a file of gigabytes is never read into memory.
-    if (info.st_size > kMaxBundleFileBytes)
+    if (file.size() > std::uint64_t(kMaxBundleFileBytes))
         return unexpected(OpenError{OpenFailure::TooLarge, {}});
 
-    const auto size = static_cast<std::size_t>(info.st_size);
+    const auto size = static_cast<std::size_t>(file.size());
     unsigned char start[kEncryptedSignatureBytes] = {};
     const std::size_t startSize = std::min(size, sizeof start);
-    if (const int error = readWhole(file.get(), start, startSize); error != 0)
-        return unexpected(cannotRead(error));
+    if (const Expected<Done, FileFailure> read = file.read(start, startSize, 0); !read)
+        return unexpected(cannotRead(read.error()));
     if (isEncrypted(QByteArrayView(reinterpret_cast<const char*>(start),
                                    static_cast<qsizetype>(startSize)))) {
         // Ciphertext is no secret: ordinary memory, and only its text goes to secure memory.
         QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-        if (const int error = readWhole(file.get(), bytes.data(), size); error != 0)
-            return unexpected(cannotRead(error));
+        if (const Expected<Done, FileFailure> read = file.read(bytes.data(), size, 0); !read)
+            return unexpected(cannotRead(read.error()));
         Expected<SecretBytes, OpenError> text = bundleTextOf(bytes, keys);
         if (!text && text.error().failure == OpenFailure::UnlockNeeded) {
             OpenError waiting = text.error();
@@ -128,8 +111,8 @@ Expected<SecretBytes, OpenError> readBundleText(const QString& path, KeyStore& k
     SecretBytes text(size);
     if (!text.isValid())
         return unexpected(OpenError{OpenFailure::NoMemory, {}});
-    if (const int error = readWhole(file.get(), text.data(), size); error != 0)
-        return unexpected(cannotRead(error));
+    if (const Expected<Done, FileFailure> read = file.read(text.data(), size, 0); !read)
+        return unexpected(cannotRead(read.error()));
     if (!isPlainText(QByteArrayView(reinterpret_cast<const char*>(text.data()),
                                     static_cast<qsizetype>(size))))
         return unexpected(OpenError{OpenFailure::NotABundle, {}});

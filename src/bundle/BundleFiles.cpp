@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bundle/BundleFiles.h"
 
-#include "bundle/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "bundle/BundleFileReader.h"
 #include "bundle/BundleMessages.h"
 #include "bundle/BundleProtection.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keys/KeyFileStore.h"
 
-#include "platform/files/PosixFile.h"
+#include "platform/files/posix/PosixFile.h"
 #include "platform/files/UserDataFolder.h"
 
 #include <QDir>
@@ -123,7 +123,7 @@ std::optional<BundleKey> createKeyFile(const QString& keyPath) {
 } // namespace
 
 QString KeyFileStore::keyFilePath() {
-    const QString folder = userDataFolder();
+    const QString folder = userKeyFolder();
     if (folder.isEmpty())
         return {};
     return folder + QLatin1Char('/') + QLatin1String(kKeyFileName);

@@ -6,7 +6,7 @@
 // program end it as Quit does. The keyring here is a scripted store, so that each ending comes
 // exactly when the test says; tests/keys does the same against a real keyring and prompt.
 #include "app/Form1.h"
-#include "app/QuitSignals.h"
+#include "platform/system/QuitRequests.h"
 #include "keys/BundleKey.h"
 #include "support/FormControls.h"
 #include "support/Input.h"
@@ -481,9 +481,9 @@ void Requests::signalDuringAHandlerQuitsOnceItEnds() {
 // The handler only writes to a pipe; received() comes from the event loop, and the process lives
 // on to quit in its own time.
 void Requests::quitSignalsReachTheEventLoop() {
-    QuitSignals quitSignals;
+    QuitRequests quitSignals;
     QVERIFY(quitSignals.isListening());
-    QSignalSpy received(&quitSignals, &QuitSignals::received);
+    QSignalSpy received(&quitSignals, &QuitRequests::received);
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         const int before = received.count();
         QCOMPARE(::raise(signal), 0);

@@ -50,7 +50,7 @@
 // calls that need no user has passed, so that a prompt cut short by that bound is never answered in
 // time.
 
-#include "app/QuitSignals.h"
+#include "platform/system/QuitRequests.h"
 #include "keyring_contents.h"
 #include "keys/BundleKey.h"
 #include "platform/services/MessageService.h"
@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
             qFatal("window not exposed");
     }
     Form1& form = desktop ? *desktopForm : fixture.open();
-    QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::received, &form, &Form1::quitFromSignal);
+    QuitRequests quitSignals;
+    QObject::connect(&quitSignals, &QuitRequests::received, &form, &Form1::quitFromSignal);
     bool startAgain = false;
     // The answers for the prompts to come.
     enum class Reply {

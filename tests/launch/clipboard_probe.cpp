@@ -10,7 +10,7 @@
 // wait for the desktop to take the clear says "clear-wait" as it begins and "clear-waited" as it
 // ends.
 #include "app/Form1.h"
-#include "app/QuitSignals.h"
+#include "platform/system/QuitRequests.h"
 #include "keys/UserKeyStore.h"
 #include "platform/services/ClipboardService.h"
 #include "support/FormControls.h"
@@ -103,10 +103,10 @@ int main(int argc, char* argv[]) {
             quellmark::testing::controlsOf(form).Command8->click();
     });
 
-    QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::received, [] { say("signal"); });
-    QObject::connect(&quitSignals, &QuitSignals::received, &form, &Form1::quitFromSignal);
-    QObject::connect(&quitSignals, &QuitSignals::received, &form, [&form] {
+    QuitRequests quitSignals;
+    QObject::connect(&quitSignals, &QuitRequests::received, [] { say("signal"); });
+    QObject::connect(&quitSignals, &QuitRequests::received, &form, &Form1::quitFromSignal);
+    QObject::connect(&quitSignals, &QuitRequests::received, &form, [&form] {
         say(form.isVisible() ? "handled: window shown" : "handled: window closed");
     });
 

@@ -1,66 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/LargeBuffer.h"
 
-#include <cstdint>
+#include "platform/files/PageMemory.h"
+
 #include <cstring>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 namespace quellmark {
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t(2) * 1024 * 1024;
-
-std::size_t pageSize() {
-    static const std::size_t size = [] {
-        const long reported = ::sysconf(_SC_PAGESIZE);
-        return reported > 0 ? std::size_t(reported) : std::size_t(4096);
-    }();
-    return size;
-}
-
-std::size_t wholePages(std::size_t bytes) {
-    const std::size_t page = pageSize();
-    return (bytes + page - 1) / page * page;
-}
-
-// Whole pages for `bytes`, rounded up to whole huge-page extents when the last extent would be
-// at least half used: the kernel backs only whole, aligned extents with huge pages, and half an
-// extent of small pages costs more to fault in than the memory left unused.
-std::size_t mappedLength(std::size_t bytes) {
-    const std::size_t tail = bytes % kHugePage;
-    if (tail >= kHugePage / 2)
-        return bytes - tail + kHugePage;
-    return wholePages(bytes);
-}
-
-// A block that can hold a huge page starts on a huge-page boundary: map one extent more than
-// needed and give back the edges.
-char* mapPages(std::size_t length) {
-    const bool huge = length >= kHugePage;
-    const std::size_t mapped = huge ? length + kHugePage : length;
-    void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    char* start = static_cast<char*>(raw);
-    if (huge) {
-        const auto address = reinterpret_cast<std::uintptr_t>(raw);
-        const std::uintptr_t aligned = (address + kHugePage - 1) & ~(kHugePage - 1);
-        const std::size_t head = aligned - address;
-        if (head > 0)
-            ::munmap(raw, head);
-        const std::size_t tail = mapped - head - length;
-        if (tail > 0)
-            ::munmap(start + head + length, tail);
-        start += head;
-        // Only advice: without transparent huge pages the block works the same, more slowly.
-        ::madvise(start, length, MADV_HUGEPAGE);
-    }
-    return start;
-}
-
-} // namespace
 
 LargeBuffer::~LargeBuffer() {
     release();
@@ -83,7 +29,7 @@ LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
 
 void LargeBuffer::release() {
     if (m_data)
-        ::munmap(m_data, m_capacity);
+        pages::unmap(m_data, m_capacity);
     m_data = nullptr;
     m_size = 0;
     m_capacity = 0;
@@ -92,10 +38,10 @@ void LargeBuffer::release() {
 bool LargeBuffer::reserve(std::size_t capacity) {
     if (capacity <= m_capacity)
         return true;
-    const std::size_t length = mappedLength(capacity);
+    const std::size_t length = pages::mappedLength(capacity);
     if (length < capacity)
         return false; // the size overflowed
-    char* fresh = mapPages(length);
+    char* fresh = pages::map(length);
     if (!fresh)
         return false;
     if (m_size > 0)
@@ -133,9 +79,9 @@ void LargeBuffer::squeeze() {
         return;
     }
     // Never part of a huge-page extent, which would break the extent into small pages.
-    const std::size_t kept = mappedLength(m_size);
+    const std::size_t kept = pages::mappedLength(m_size);
     if (kept < m_capacity) {
-        ::munmap(m_data + kept, m_capacity - kept);
+        pages::trim(m_data, m_capacity, kept);
         m_capacity = kept;
     }
 }

@@ -26,3 +26,11 @@ QString userDataFolder() {
 }
 
 } // namespace quellmark
+
+namespace quellmark {
+
+QString userKeyFolder() {
+    return userDataFolder();
+}
+
+} // namespace quellmark

@@ -16,10 +16,11 @@ struct WriteFailure {
     bool replaced = false;
 };
 
-// Replaces the file at `path` with `bytes`, mode 0600, or leaves it exactly as it was: the bytes go
-// to a temporary file beside it, which takes the old file's place only once it is complete and on
-// the disk. Only the last step, syncing the folder after the rename, can fail with the file
-// replaced, and the failure says so.
+// Replaces the file at `path` with `bytes`, readable and writable by its owner alone (mode 0600; on
+// Windows an access list for the user alone), or leaves it exactly as it was: the bytes go to a
+// temporary file beside it, which takes the old file's place only once it is complete and on the
+// disk. Only the last step, making the rename itself last, can fail with the file replaced, and
+// the failure says so.
 Expected<Done, WriteFailure> writeFileAtomically(const QString& path, QByteArrayView bytes);
 
 } // namespace quellmark

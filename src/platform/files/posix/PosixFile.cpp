@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/files/PosixFile.h"
+#include "platform/files/posix/PosixFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "bundle/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
-#include "platform/files/PosixFile.h"
+#include "platform/files/posix/PosixFile.h"
 
 #include <QFile>
 #include <QFileInfo>
