@@ -35,7 +35,7 @@
 
 // The resource initialiser is declared at global scope; a static library needs it called once.
 static void initialiseResources() {
-    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(window_icon);
 }
 
 namespace quellmark {
@@ -50,7 +50,7 @@ Form1::Form1(QString programFolder, Services services, QWidget* parent)
     initialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quellmark"));
-    setWindowIcon(QIcon(QStringLiteral(":/quellmark/quellmark.svg")));
+    setWindowIcon(QIcon(QStringLiteral(QUELLMARK_WINDOW_ICON)));
     CDialog1.Filter = QStringLiteral("Traffic Exchange Bundle (*.bundle)|*.bundle");
 
     createControls();

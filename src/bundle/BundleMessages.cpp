@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bundle/BundleMessages.h"
 
-#include "keys/KeyFileStore.h"
+#include "keys/KeyFileLocation.h"
+#include "platform/files/OwnerOnlyRules.h"
 
 #include <QDir>
 
@@ -9,26 +10,22 @@ namespace quellmark {
 namespace {
 
 QString keyFile() {
-    return QDir::toNativeSeparators(KeyFileStore::keyFilePath());
+    return QDir::toNativeSeparators(keyFilePath());
 }
 
 // What is wrong with a refused key file, and what to do before trying `again`.
 QString keyFileRefused(const QString& again) {
     return QStringLiteral("the key file ") + keyFile() +
-           QStringLiteral(" cannot be used: it must belong to you, be readable by you alone (mode "
-                          "600), have no second name (hard link) and hold one key. Mend it, "
-                          "then ") +
-           again;
+           QStringLiteral(" cannot be used: it must ") + ownerOnlyFileRule() +
+           QStringLiteral(" and hold one key. Mend it, then ") + again;
 }
 
 // The same when the fault lies with the folder that holds the key file: dotfile managers link
 // whole folders, and the file inside may be faultless.
 QString keyFolderRefused(const QString& again) {
-    return QStringLiteral("the key folder ") +
-           QDir::toNativeSeparators(KeyFileStore::keyFolderPath()) +
-           QStringLiteral(" cannot be used: it must be a folder of its own (not a symbolic link), "
-                          "belong to you and be open to you alone (mode 700). Mend it, then ") +
-           again;
+    return QStringLiteral("the key folder ") + QDir::toNativeSeparators(keyFolderPath()) +
+           QStringLiteral(" cannot be used: it must ") + ownerOnlyFolderRule() +
+           QStringLiteral(". Mend it, then ") + again;
 }
 
 // The system's words end without a full stop; ours follow them.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keys/KeyFileStore.h"
 
+#include "keys/KeyFileLocation.h"
 #include "platform/files/posix/PosixFile.h"
-#include "platform/files/UserDataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +22,6 @@ bool isPrivateFileOfUser(const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1 &&
            (info.st_mode & (S_IRWXG | S_IRWXO)) == 0 && (info.st_mode & S_IRUSR) != 0;
 }
-
-constexpr const char* kKeyFileName = "bundle.key";
 
 // The key folder, opened once: every check and change, and every open of the key file, goes
 // through this descriptor, so nothing can swap the folder between a check and a use. O_NOFOLLOW:
@@ -123,10 +121,7 @@ std::optional<BundleKey> createKeyFile(const QString& keyPath) {
 } // namespace
 
 QString KeyFileStore::keyFilePath() {
-    const QString folder = userKeyFolder();
-    if (folder.isEmpty())
-        return {};
-    return folder + QLatin1Char('/') + QLatin1String(kKeyFileName);
+    return quellmark::keyFilePath();
 }
 
 KeyFileRead KeyFileStore::read() {
@@ -142,8 +137,7 @@ KeyFileRead KeyFileStore::read() {
 }
 
 QString KeyFileStore::keyFolderPath() {
-    const QString path = keyFilePath();
-    return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+    return quellmark::keyFolderPath();
 }
 
 std::optional<BundleKey> KeyFileStore::create() {

@@ -2,6 +2,7 @@
 #include "keys/UserKeyStore.h"
 
 #include "keys/KeyFileStore.h"
+#include "keys/SecretServiceStore.h"
 
 namespace quellmark {
 namespace {
@@ -13,6 +14,15 @@ KeyFailure refused(const KeyFileRead& file) {
 
 } // namespace
 
+struct UserKeyStore::Stores {
+    SecretServiceStore keyring;
+};
+
+UserKeyStore::UserKeyStore()
+    : m_stores(std::make_unique<Stores>()) {}
+
+UserKeyStore::~UserKeyStore() = default;
+
 // Opening a file: the key file first, then the keyring. Ids are unique to their keys, so the order
 // changes no answer; the key file answers at once, and so files saved with it still open at once
 // while the keyring hangs, and without asking the user to unlock anything. A keyring that is
@@ -23,7 +33,7 @@ KeyResult UserKeyStore::findKey(const KeyId& id) {
     KeyFileRead file = KeyFileStore::read();
     if (file.state == KeyFileState::Loaded && file.key->id() == id)
         return std::move(*file.key);
-    KeyringLookup inKeyring = m_keyring.findKey(id);
+    KeyringLookup inKeyring = m_stores->keyring.findKey(id);
     if (inKeyring.locked)
         return unexpected(KeyFailure::UnlockNeeded);
     // A refused key file may be the very one that holds the key.
@@ -70,7 +80,7 @@ KeyResult UserKeyStore::findKey(const KeyId& id) {
 // hold none; and a new key is used only once the store it went into gives it back unchanged.
 KeyResult UserKeyStore::keyForNewSaves() {
     KeyFileRead file = KeyFileStore::read();
-    KeyringSurvey keyring = m_keyring.survey();
+    KeyringSurvey keyring = m_stores->keyring.survey();
     if (keyring.state == KeyringState::Locked && file.state != KeyFileState::Loaded)
         return unexpected(KeyFailure::UnlockNeeded);
     if (keyring.state == KeyringState::HasKey)
@@ -78,7 +88,7 @@ KeyResult UserKeyStore::keyForNewSaves() {
     if (file.state == KeyFileState::Loaded) {
         // Whether or not the copy is kept, F is the key to use.
         if (keyring.state == KeyringState::Empty)
-            m_keyring.storeKey(*file.key);
+            m_stores->keyring.storeKey(*file.key);
         return std::move(*file.key);
     }
     switch (keyring.state) {
@@ -88,7 +98,7 @@ KeyResult UserKeyStore::keyForNewSaves() {
     case KeyringState::Empty:
         if (file.state == KeyFileState::Missing) {
             std::optional<BundleKey> key = BundleKey::generate();
-            if (key && m_keyring.storeKey(*key))
+            if (key && m_stores->keyring.storeKey(*key))
                 return std::move(*key);
             return unexpected(KeyFailure::CannotKeep);
         }
@@ -108,7 +118,7 @@ KeyResult UserKeyStore::keyForNewSaves() {
 
 std::unique_ptr<UnlockRequest>
 UserKeyStore::requestUnlock(std::function<void(UnlockOutcome)> done) {
-    return m_keyring.requestUnlock(std::move(done));
+    return m_stores->keyring.requestUnlock(std::move(done));
 }
 
 } // namespace quellmark
