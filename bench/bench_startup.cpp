@@ -8,7 +8,9 @@
 #include "ReferenceWindow.h"
 #include "app/DataFiles.h"
 #include "app/Form1.h"
+#include "support/FormControls.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,7 +71,7 @@ void startUp(const QString& folder) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     benchmark::DoNotOptimize(form.get());
-    form->mnuQuit_Click();
+    testing::controlsOf(*form).mnuQuit->trigger();
 }
 
 void BM_StartUpEmptyDataFiles(benchmark::State& state) {

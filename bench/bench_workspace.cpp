@@ -14,9 +14,11 @@
 #include "support/FormControls.h"
 #include "workspace/SiteEntry.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -41,12 +43,11 @@ public:
     explicit BenchWindow(int cashEntries)
         : m_form(m_folder.path(), Services{messages, m_dialogs, m_shell, m_clipboard, m_keys}) {
         m_form.show();
-        m_form.Command10_Click();
+        m_controls.Command10->click();
         refill(cashEntries);
     }
-    ~BenchWindow() { m_form.mnuQuit_Click(); }
+    ~BenchWindow() { m_controls.mnuQuit->trigger(); }
 
-    Form1& form() { return m_form; }
     // Looked up once, so that no timed loop looks controls up.
     const testing::FormControls& controls() const { return m_controls; }
 
@@ -89,7 +90,7 @@ void BM_DeleteEntry(benchmark::State& state) {
         BenchWindow::settle();
         state.ResumeTiming();
 
-        window.form().Command15_Click();
+        window.controls().Command15->click();
         BenchWindow::settle();
     }
     if (list.ListCount() != entriesOf(state) - 1)
@@ -100,7 +101,6 @@ void BM_DeleteEntry(benchmark::State& state) {
 // "Add" on the last entry: the upward walk visits every entry first.
 void BM_AddDetails(benchmark::State& state) {
     BenchWindow window(entriesOf(state));
-    Form1& form = window.form();
     const testing::FormControls& controls = window.controls();
     const int last = entriesOf(state) - 1;
     testing::selectEntry(*controls.List4, last);
@@ -108,7 +108,7 @@ void BM_AddDetails(benchmark::State& state) {
     controls.Text5->setText(QStringLiteral("new password"));
     BenchWindow::settle();
     for (auto _ : state) {
-        form.Command12_Click();
+        controls.Command12->click();
         BenchWindow::settle();
     }
     if (window.messages.shown.size() != qsizetype(state.iterations()) ||
@@ -138,7 +138,7 @@ void BM_Clear(benchmark::State& state) {
         BenchWindow::settle();
         state.ResumeTiming();
 
-        window.form().Command18_Click();
+        window.controls().Command18->click();
         BenchWindow::settle();
     }
     if (list.ListCount() != 0)
@@ -149,9 +149,8 @@ void BM_Clear(benchmark::State& state) {
 // "Add -->" with the last catalogue entry selected: the upward walk over the whole catalogue.
 void BM_AddToBundle(benchmark::State& state) {
     BenchWindow window(0);
-    Form1& form = window.form();
     const testing::FormControls& controls = window.controls();
-    form.Command11_Click();
+    controls.Command11->click();
     controls.List1->AddItems(detailedEntries(entriesOf(state)));
     testing::selectEntry(*controls.List1, entriesOf(state) - 1);
     BenchWindow::settle();
@@ -161,7 +160,7 @@ void BM_AddToBundle(benchmark::State& state) {
         BenchWindow::settle();
         state.ResumeTiming();
 
-        form.Command1_Click();
+        controls.Command1->click();
         BenchWindow::settle();
     }
     if (controls.List2->ListCount() != 1)

@@ -180,7 +180,8 @@ void Form1::waitForUnlock(std::function<void(End)> then) {
 }
 
 void Form1::endWait(End end) {
-    // Withdraws the request if it still runs: the service dismisses its prompt.
+    // Withdraws the request on our side only, if it still runs: a prompt already up stays the
+    // user's to answer, and its end is not told here.
     m_unlock.reset();
     m_waiting = false;
     showWaiting(false);

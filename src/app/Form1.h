@@ -71,32 +71,6 @@ public:
     // and all.
     void quitFromSignal();
 
-public slots:
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
-    void Command5_Click();
-    void Command6_Click();
-    void Command7_Click();
-    void Command8_Click();
-    void Command9_Click();
-    void Command10_Click();
-    void Command11_Click();
-    void Command12_Click();
-    void Command13_Click();
-    void Command14_Click();
-    void Command15_Click();
-    void Command16_Click();
-    void Command17_Click();
-    void Command18_Click();
-    void Command29_Click();
-    void List2_DblClick();
-    void List4_DblClick();
-    void mnuLoadHelp_Click();
-    void mnuDisclaimer_Click();
-    void mnuQuit_Click();
-
 private:
     // Tests reach the controls by the object names they are given (their names here), and the
     // shared file dialog, which is no object and has no name, through the one function let in.
@@ -186,6 +160,35 @@ private:
     void clearHeard(const Workspace& workspace, const ListBox& shown);
     // What a save runs once its dialog has closed: the window drawn whole again at once.
     std::function<void()> redrawWindow();
+
+    // The handlers, each named after its control and event. They are reached only through
+    // runHandler, from the controls' connections: neither slots nor invokable, so that no
+    // connection by name, no QMetaObject::invokeMethod and no caller outside starts one past the
+    // one-request guard.
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Command7_Click();
+    void Command8_Click();
+    void Command9_Click();
+    void Command10_Click();
+    void Command11_Click();
+    void Command12_Click();
+    void Command13_Click();
+    void Command14_Click();
+    void Command15_Click();
+    void Command16_Click();
+    void Command17_Click();
+    void Command18_Click();
+    void Command29_Click();
+    void List2_DblClick();
+    void List4_DblClick();
+    void mnuLoadHelp_Click();
+    void mnuDisclaimer_Click();
+    void mnuQuit_Click();
 
     // Every handler runs through here; see the class comment.
     void runHandler(void (Form1::*handler)());

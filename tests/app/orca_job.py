@@ -109,9 +109,16 @@ STEPS = [
     Step("the window is read when it gets the focus", [("activate", "")],
          expect=[r"Quellmark", r"Delete entry"]),
     Step("Shift+Tab reaches Earn Cash!", keys("shift+Tab"), expect=[r"Earn Cash!"]),
-    # A list says where you are, and Down goes to the next row, not the one after.
+    # A list says where you are, and entering it chooses nothing: Join, reached through it, has
+    # no site to open. Down then goes to the next row, not the one after, and selects it.
     Step("entering the master list speaks its current row", keys("shift+Tab"),
          expect=[r"alpha\.example\.com"]),
+    Step("Shift+Tab on to Join", keys("shift+Tab"), until=r"^Join\b", presses=3),
+    Step("Enter presses Join: nothing was chosen, the box says to highlight an entry",
+         keys("Return"), expect=[r"Please highlight entry"]),
+    Step("Enter closes the box", keys("Return")),
+    Step("Tab back to the master list: still on its first row", keys("Tab"),
+         until=r"alpha\.example\.com", presses=3),
     Step("Down speaks the next row", keys("Down"), expect=[r"bravo\.example\.com"],
          forbid=[r"charlie"]),
     Step("Shift+Tab reaches Add -->", keys("shift+Tab"), expect=[r"^Add -->"]),
@@ -120,7 +127,7 @@ STEPS = [
          expect=[r"bravo\.example\.com"]),
     Step("Shift+Tab to the bundle list: its lone row is read", keys("shift+Tab"),
          until=BUNDLE_ROW, presses=16, forbid=SEPARATOR),
-    Step("Space selects the row", keys("space"), forbid=SEPARATOR),
+    Step("Space selects the row", keys("space"), expect=[r"^selected\.?$"], forbid=SEPARATOR),
     Step("Shift+Tab to the Username box", keys("shift+Tab"), until=r"^Username", presses=3),
     Step("typing the username", typed(USERNAME), typed_into="Username"),
     # Not one character of the password is spoken, typed or taken back.

@@ -195,36 +195,54 @@ void ReaderEventsTest::enteringAListTellsItsRow_data() {
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<int>("selected");
     QTest::addColumn<int>("row");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("selectedByKey");
     const QStringList three{withDetails(QStringLiteral("http://a.example.com/")),
                             QStringLiteral("http://b.example.com/"),
                             QStringLiteral("http://c.example.com/")};
-    QTest::newRow("a lone row") << QStringList{three.first()} << -1 << 0;
-    QTest::newRow("none selected: the first") << three << -1 << 0;
-    QTest::newRow("the selected one") << three << 1 << 1;
+    QTest::newRow("a lone row, Space")
+        << QStringList{three.first()} << -1 << 0 << Qt::Key_Space << 0;
+    QTest::newRow("none selected: the first, Space") << three << -1 << 0 << Qt::Key_Space << 0;
+    QTest::newRow("none selected: the first, Down") << three << -1 << 0 << Qt::Key_Down << 1;
+    QTest::newRow("the selected one, Down") << three << 1 << 1 << Qt::Key_Down << 2;
 }
 
+// Entering a list tells its row, and whether that row is selected: entering selects nothing. The
+// key that selects tells the row it selects, now selected.
 void ReaderEventsTest::enteringAListTellsItsRow() {
     QFETCH(QStringList, entries);
     QFETCH(int, selected);
     QFETCH(int, row);
+    QFETCH(Qt::Key, key);
+    QFETCH(int, selectedByKey);
     FormFixture fixture;
     Form1& form = openActive(fixture);
-    controlsOf(form).List2->AddItems(entries);
+    ListBox* list = controlsOf(form).List2;
+    list->AddItems(entries);
     if (selected >= 0)
-        selectRow(controlsOf(form).List2, selected);
+        selectRow(list, selected);
     controlsOf(form).Text1->setFocus(Qt::OtherFocusReason);
     told.clear();
 
     QVERIFY(pressKey(Qt::Key_Tab));
-    QCOMPARE(QApplication::focusWidget(), controlsOf(form).List2);
+    QCOMPARE(QApplication::focusWidget(), list);
     // The row is told after the list, so it is what a screen reader says last.
-    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(controlsOf(form).List2), row));
-    QCOMPARE(spokenRow(controlsOf(form).List2, row), spokenForReaders(entries.at(row)));
+    QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(list), row));
+    QCOMPARE(spokenRow(list, row), spokenForReaders(entries.at(row)));
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(view);
+    QCOMPARE(view->indexOfChild(view->focusChild()), row);
+    QAccessible::State state = view->child(row)->state();
+    QVERIFY(state.focused && state.selectable);
+    QCOMPARE(bool(state.selected), selected == row);
 
-    QVERIFY(pressKey(Qt::Key_Down));
-    if (entries.size() > row + 1)
-        QTRY_COMPARE(lastFocus(),
-                     std::pair(static_cast<QObject*>(controlsOf(form).List2), row + 1));
+    told.clear();
+    QVERIFY(pressKey(key));
+    if (selectedByKey != row)
+        QTRY_COMPARE(lastFocus(), std::pair(static_cast<QObject*>(list), selectedByKey));
+    QCOMPARE(view->indexOfChild(view->focusChild()), selectedByKey);
+    state = view->child(selectedByKey)->state();
+    QVERIFY(state.focused && state.selected);
 }
 
 void ReaderEventsTest::enteringABoxTellsTheFocusFirst_data() {

@@ -282,7 +282,8 @@ void ScreenReaderTest::filledBoxIsReadWhole() {
     QCOMPARE(text.value(QLatin1String("run")).toArray(), QJsonArray({0, 5}));
 }
 
-// Tab into the bundle list: the last focus a screen reader hears of is its row, read in words.
+// Tab into the bundle list: the last focus a screen reader hears of is its row, read in words,
+// and the row is not selected until Space selects it.
 void ScreenReaderTest::enteringAListSpeaksItsRow() {
     activate();
     const QString entry = QStringLiteral("http://www.master1.example.com/") + kEntrySeparator +
@@ -309,6 +310,20 @@ void ScreenReaderTest::enteringAListSpeaksItsRow() {
              QStringLiteral("http://www.master1.example.com/, username alice, password set"));
     for (const QJsonObject& event : events)
         QVERIFY(!event.value(QLatin1String("name")).toString().contains(QLatin1String("pw123")));
+
+    const auto bundleRow = [this] {
+        const QList<AccessibleObject> tree = read();
+        const AccessibleObject* list = find(tree, QStringLiteral("list"), QStringLiteral("Bundle"));
+        const QList<AccessibleObject> rows =
+            list ? childrenOf(tree, *list) : QList<AccessibleObject>{};
+        return rows.size() == 1 ? rows.first() : AccessibleObject{};
+    };
+    AccessibleObject row = bundleRow();
+    QVERIFY2(row.has("focused") && row.has("selectable") && !row.has("selected"),
+             qPrintable(describe(row)));
+    QTest::keyClick(controlsOf(*m_form).List2, Qt::Key_Space);
+    row = bundleRow();
+    QVERIFY2(row.has("focused") && row.has("selected"), qPrintable(describe(row)));
 }
 
 // Rows removed and added under a screen reader that has read them: each row still reads as

@@ -4,6 +4,7 @@
 #include "support/FormControls.h"
 #include "support/FormFixture.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -187,7 +188,7 @@ void ClipboardCopyTest::passwordLeaves() {
     }
 
     if (quit)
-        form.mnuQuit_Click();
+        controlsOf(form).mnuQuit->trigger();
     else
         QTRY_VERIFY(!expiry(form)->isActive());
 
@@ -253,7 +254,7 @@ void ClipboardCopyTest::clearWaitsForInputWhereTheDesktopAsks() {
         else if (kind == QLatin1String("click"))
             QTest::mouseClick(controlsOf(form).Text1, Qt::LeftButton);
         else if (kind == QLatin1String("quit"))
-            form.mnuQuit_Click();
+            controlsOf(form).mnuQuit->trigger();
     };
     const QStringList copied{QStringLiteral("clear"), QStringLiteral("secret:s3cret")};
 

@@ -6,6 +6,7 @@
 #include "support/MenuInput.h"
 #include "support/StandInOpener.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,7 +191,7 @@ void HelpTest::loadHelpReachesTheDesktopEscaped() {
     }
     QCoreApplication::processEvents();
     QCOMPARE(fixture.messages.shown.size(), told ? 1 : 0);
-    form.mnuQuit_Click();
+    controlsOf(form).mnuQuit->trigger();
 }
 
 QTEST_MAIN(HelpTest)

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -98,6 +99,8 @@ private slots:
     void panelTakesTheFocusAndGivesItBack();
     void enteringAListLandsOnARow_data();
     void enteringAListLandsOnARow();
+    void passingThroughListsSelectsNothing_data();
+    void passingThroughListsSelectsNothing();
     void earnCashByKeyboardAlone();
     void enterDoesWhatADoubleClickDoes_data();
     void enterDoesWhatADoubleClickDoes();
@@ -279,35 +282,111 @@ void KeyboardTest::enteringAListLandsOnARow_data() {
     QTest::addColumn<int>("selected"); // -1: none
     QTest::addColumn<Qt::Key>("enterBy");
     QTest::addColumn<int>("entered");
-    QTest::newRow("none selected, Tab") << -1 << Qt::Key_Tab << 0;
-    QTest::newRow("none selected, Shift+Tab") << -1 << Qt::Key_Backtab << 0;
-    QTest::newRow("third selected") << 2 << Qt::Key_Tab << 2;
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("selectedByKey");
+    QTest::newRow("none selected, Tab, Space") << -1 << Qt::Key_Tab << 0 << Qt::Key_Space << 0;
+    QTest::newRow("none selected, Shift+Tab, Space")
+        << -1 << Qt::Key_Backtab << 0 << Qt::Key_Space << 0;
+    QTest::newRow("none selected, Down") << -1 << Qt::Key_Tab << 0 << Qt::Key_Down << 1;
+    QTest::newRow("none selected, End") << -1 << Qt::Key_Backtab << 0 << Qt::Key_End << 3;
+    QTest::newRow("third selected, Down") << 2 << Qt::Key_Tab << 2 << Qt::Key_Down << 3;
+    QTest::newRow("third selected, Up") << 2 << Qt::Key_Backtab << 2 << Qt::Key_Up << 1;
+    QTest::newRow("third selected, Space") << 2 << Qt::Key_Tab << 2 << Qt::Key_Space << 2;
 }
 
-// Entered from the keyboard, a list is on the selected row, or on its first row, selected; Down
-// goes on to the row after that one.
+// Entered from the keyboard, a list is on the selected row, or on its first row with nothing
+// selected; Space selects the row it is on, the arrow keys move on from it and select.
 void KeyboardTest::enteringAListLandsOnARow() {
     QFETCH(int, selected);
     QFETCH(Qt::Key, enterBy);
     QFETCH(int, entered);
+    QFETCH(Qt::Key, key);
+    QFETCH(int, selectedByKey);
     FormFixture fixture;
     Form1& form = openActive(fixture);
-    controlsOf(form).List2->AddItems({"http://a.example.com/", "http://b.example.com/",
-                                      "http://c.example.com/", "http://d.example.com/"});
+    ListBox* list = controlsOf(form).List2;
+    const QStringList entries{"http://a.example.com/", "http://b.example.com/",
+                              "http://c.example.com/", "http://d.example.com/"};
+    list->AddItems(entries);
     if (selected >= 0)
-        selectRow(controlsOf(form).List2, selected);
+        selectRow(list, selected);
+    const QString before = list->Text();
     // From the control on either side of it.
     QWidget* from = enterBy == Qt::Key_Tab ? static_cast<QWidget*>(controlsOf(form).Text1)
                                            : controlsOf(form).Command2;
     from->setFocus(Qt::OtherFocusReason);
     QVERIFY(pressKey(enterBy));
     QCOMPARE(focusName(), QStringLiteral("List2"));
-    QCOMPARE(controlsOf(form).List2->currentIndex().row(), entered);
-    QVERIFY(controlsOf(form).List2->Selected(entered));
+    QCOMPARE(list->currentIndex().row(), entered);
+    QCOMPARE(list->Text(), before);
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), selected >= 0 ? 1 : 0);
 
-    QVERIFY(pressKey(Qt::Key_Down));
-    QCOMPARE(controlsOf(form).List2->currentIndex().row(), entered + 1);
-    QVERIFY(controlsOf(form).List2->Selected(entered + 1));
+    QVERIFY(pressKey(key));
+    QCOMPARE(list->currentIndex().row(), selectedByKey);
+    QCOMPARE(list->Text(), entries.at(selectedByKey));
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), 1);
+}
+
+void KeyboardTest::passingThroughListsSelectsNothing_data() {
+    QTest::addColumn<bool>("inCash");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("messages");
+    const QStringList none;
+    QTest::newRow("Join, past the master list")
+        << false << QStringLiteral("List1") << QStringLiteral("Command2")
+        << QStringList{"Please highlight entry then click 'Join' button!"};
+    QTest::newRow("Add -->, past the master list")
+        << false << QStringLiteral("List1") << QStringLiteral("Command1") << none;
+    QTest::newRow("Add, past the bundle")
+        << false << QStringLiteral("List2") << QStringLiteral("Command3") << none;
+    QTest::newRow("Delete entry, past the bundle")
+        << false << QStringLiteral("List2") << QStringLiteral("Command9") << none;
+    QTest::newRow("cash Delete entry, past its list")
+        << true << QStringLiteral("List4") << QStringLiteral("Command15") << none;
+    QTest::newRow("cash Add, past its list")
+        << true << QStringLiteral("List4") << QStringLiteral("Command12") << none;
+}
+
+// From a fresh start, Tab once round the whole window and on to a button, then Enter: every list
+// on the way was passed through, none was chosen from, so the button finds nothing selected, as
+// it would have without the keyboard going by.
+void KeyboardTest::passingThroughListsSelectsNothing() {
+    QFETCH(bool, inCash);
+    QFETCH(QString, list);
+    QFETCH(QString, button);
+    QFETCH(QStringList, messages);
+    FormFixture fixture;
+    fixture.copyShippedData();
+    Form1& form = openActive(fixture);
+    const FormControls controls = controlsOf(form);
+    controls.List2->AddItems({"http://a.example.com/", "http://b.example.com/"});
+    for (QLineEdit* box : {controls.Text1, controls.Text2, controls.Text4, controls.Text5})
+        box->setText(QStringLiteral("typed"));
+    if (inCash) {
+        QVERIFY(tabTo(controls.Command10) >= 0);
+        QVERIFY(pressKey(Qt::Key_Return));
+        QVERIFY(controls.Frame1->isVisible());
+    }
+    const QList<ListBox*> lists{controls.List1, controls.List2, controls.List4};
+    QList<QStringList> entries;
+    for (const ListBox* each : lists) {
+        QVERIFY(each->ListCount() > 0);
+        entries << each->Entries();
+    }
+
+    QVERIFY(focusCycle(Qt::Key_Tab).contains(list));
+    auto* push = form.findChild<QPushButton*>(button);
+    QVERIFY(tabTo(push) >= 0);
+    QVERIFY(pressKey(Qt::Key_Return));
+
+    QCOMPARE(fixture.messages.shown, messages);
+    QVERIFY(fixture.shell.addresses.isEmpty());
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        QCOMPARE(lists.at(i)->Entries(), entries.at(i));
+        QVERIFY2(!lists.at(i)->selectionModel()->hasSelection(),
+                 qPrintable(lists.at(i)->objectName()));
+    }
 }
 
 // The cash workspace opened and closed again with no mouse at all.

@@ -4,6 +4,7 @@
 #include "support/FormControls.h"
 #include "support/FormFixture.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -176,7 +177,8 @@ void OpeningSitesTest::doubleClickRunsWaitingEventsFirst() {
     QMetaObject::invokeMethod(
         bundle, [bundle] { selectEntry(*bundle, 1); }, Qt::QueuedConnection);
 
-    fixture.form().List2_DblClick();
+    // Enter on the selected row, which the list box takes as a double-click.
+    QTest::keyClick(bundle, Qt::Key_Return);
 
     QCOMPARE(fixture.shell.addresses, QStringList({"http://second.example.com/"}));
 }
@@ -189,10 +191,9 @@ void OpeningSitesTest::doubleClickWithNothingSelectedDoesNothing() {
         typeInto(side.username, kEarlierUser);
         typeInto(side.password, kEarlierPass);
 
-        if (workspace == QLatin1String("cash"))
-            fixture.form().List4_DblClick();
-        else
-            fixture.form().List2_DblClick();
+        // No input reaches the handler with nothing selected; the list box's signal does, as
+        // the window hears it.
+        emit side.bundle->DblClick();
 
         QVERIFY(fixture.shell.addresses.isEmpty());
         QCOMPARE(side.username->text(), kEarlierUser);
@@ -640,7 +641,7 @@ void OpeningSitesTest::desktopFailureAfterQuitIsNotTold() {
         selectRow(controlsOf(form).List1, 0);
         click(controlsOf(form).Command2);
         QTRY_COMPARE(desktop.opened(), QStringList{surf});
-        form.mnuQuit_Click();
+        controlsOf(form).mnuQuit->trigger();
     }
 
     desktop.release();
@@ -692,7 +693,7 @@ void OpeningSitesTest::desktopFailureIsARequestOfItsOwn() {
     QVERIFY2(messages.shown.constFirst().contains(surf), qPrintable(messages.shown.constFirst()));
     QCOMPARE(controlsOf(form).List2->Entries(), QStringList{surf});
     QVERIFY(form.isVisible());
-    form.mnuQuit_Click();
+    controlsOf(form).mnuQuit->trigger();
 }
 
 QTEST_MAIN(OpeningSitesTest)

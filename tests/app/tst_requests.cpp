@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -194,6 +195,7 @@ private slots:
     void cancelWithdrawsTheRequest();
     void quitDuringAWaitIsRefused();
     void noHandlerStartsInsideAnother();
+    void handlersHaveNoWayInButTheGuard();
     void signalDuringAWaitCancelsAndQuits();
     void signalWhenIdleQuits();
     void signalDuringAHandlerQuitsOnceItEnds();
@@ -431,6 +433,28 @@ void Requests::noHandlerStartsInsideAnother() {
     // Once the handler has ended, the window takes requests again.
     click(controlsOf(form).Command10);
     QVERIFY(controlsOf(form).Frame1->isVisible());
+}
+
+// The controls' connections are the only way to a handler, and they go through the guard: the
+// window offers nothing by name (no slot, no invokable method) that a connection by name or
+// QMetaObject::invokeMethod, say from a plug-in or a test, would start a handler through.
+void Requests::handlersHaveNoWayInButTheGuard() {
+    const QMetaObject& window = Form1::staticMetaObject;
+    QStringList byName;
+    for (int i = window.methodOffset(); i < window.methodCount(); ++i)
+        byName << QString::fromLatin1(window.method(i).methodSignature());
+    QCOMPARE(byName, QStringList());
+
+    // Asked by name while a request waits, nothing starts.
+    Form1& form = open();
+    fill(kEntries);
+    m_dialogs->queueFile(m_dir->filePath(QStringLiteral("chosen.bundle")));
+    click(controlsOf(form).Command5);
+    QVERIFY(m_keys->waiting());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No such method")));
+    QVERIFY(!QMetaObject::invokeMethod(&form, "Command6_Click"));
+    QCOMPARE(controlsOf(form).List2->Entries(), kEntries);
+    m_keys->end(UnlockOutcome::StayedLocked);
 }
 
 // A session's end during a wait withdraws the request, says nothing, writes nothing, and quits

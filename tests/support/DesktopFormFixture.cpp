@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/DesktopFormFixture.h"
 
+#include "support/FormControls.h"
+
+#include <QAction>
 #include <QTest>
 
 namespace quellmark::testing {
@@ -11,7 +14,7 @@ DesktopFormFixture::DesktopFormFixture(StandInOpener::Ending opening)
 
 DesktopFormFixture::~DesktopFormFixture() {
     if (m_form)
-        m_form->mnuQuit_Click();
+        controlsOf(*m_form).mnuQuit->trigger();
 }
 
 void DesktopFormFixture::writeFile(const QString& name, const QByteArray& bytes) const {

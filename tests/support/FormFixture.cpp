@@ -2,7 +2,9 @@
 #include "support/FormFixture.h"
 
 #include "app/DataFiles.h"
+#include "support/FormControls.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -13,8 +15,9 @@ FormFixture::FormFixture() = default;
 
 FormFixture::~FormFixture() {
     if (m_form) {
-        // Let the window go the way the program lets it go.
-        m_form->mnuQuit_Click();
+        // Let the window go the way the program lets it go: through its Quit, which a request
+        // still waiting refuses, as it refuses the user's.
+        controlsOf(*m_form).mnuQuit->trigger();
     }
 }
 

@@ -116,15 +116,15 @@ void ListBox::focusInEvent(QFocusEvent* event) {
     const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                         reason == Qt::ShortcutFocusReason;
     if (byKeys && ListCount() > 0 && selectionMode() != QAbstractItemView::NoSelection) {
-        // The user is on the selected row, or, with none selected, on the first, selected: the
-        // row a screen reader reads on entering is the one Down moves on from and a button acts
-        // on.
+        // The user is on the selected row, or, with none selected, on the first: the row a
+        // screen reader reads on entering is the one Down moves on from and Space selects.
+        // Entering selects nothing: passing through a list on the way to a button must not
+        // hand that button an entry the user never chose, and a selection, once made, cannot
+        // be taken back.
         const QModelIndexList selected = selectionModel()->selectedIndexes();
-        if (selected.isEmpty())
-            selectionModel()->setCurrentIndex(m_entries->model()->index(0),
-                                              QItemSelectionModel::ClearAndSelect);
-        else
-            selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
+        const QModelIndex row =
+            selected.isEmpty() ? m_entries->model()->index(0) : selected.first();
+        selectionModel()->setCurrentIndex(row, QItemSelectionModel::NoUpdate);
     }
     // Qt tells assistive technology of the list itself only after this, which makes a screen
     // reader say the list and not the row; the row follows once it has.

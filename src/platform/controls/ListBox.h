@@ -53,7 +53,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // Entered from the keyboard, the list is on a row, which a screen reader then reads.
+    // Entered from the keyboard, the list is on a row, which a screen reader then reads; the row
+    // is not selected by it.
     void focusInEvent(QFocusEvent* event) override;
 
 private:
