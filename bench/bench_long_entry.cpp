@@ -4,7 +4,8 @@
 // repaints it. Each should cost a few milliseconds beyond reading the file, whatever the entry's
 // length: a row is drawn and read out from its first characters only. The entry is either a site
 // alone or a site with a long password; the longest is 60 MiB, in a file under the 64 MiB that an
-// open accepts. Run with e.g.
+// open accepts. Also scrolling a page at a time through a bundle of 60 entries of 1 MiB. Run with
+// e.g.
 //   build/bench/bench_long_entry --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "BenchMain.h"
 #include "support/BundleFixtures.h"
@@ -16,6 +17,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 #include <sys/resource.h>
@@ -49,12 +51,23 @@ struct Bench {
     QString file;
     qsizetype entryLength;
 
-    Bench(qsizetype bytes, Shape shape)
+    Bench(qsizetype bytes, Shape shape, int entries = 1)
         : form(fixture.open())
         , controls(controlsOf(form))
         , file(fixture.folder() + QStringLiteral("/long.bundle"))
         , entryLength(bytes) {
-        fixture.writeFile(QStringLiteral("long.bundle"), longEntry(bytes, shape) + "\r\n");
+        const QByteArray line = longEntry(bytes, shape) + "\r\n";
+        QByteArray text;
+        text.reserve(line.size() * entries);
+        for (int i = 0; i < entries; ++i)
+            text += line;
+        fixture.writeFile(QStringLiteral("long.bundle"), text);
+    }
+
+    void open() {
+        fixture.fileDialogs.queueFile(file);
+        click(controls.Command4);
+        settle();
     }
 
     static void settle() { QCoreApplication::processEvents(); }
@@ -108,9 +121,7 @@ void BM_OpenPaintClick(benchmark::State& state) {
 void BM_RowReadOut(benchmark::State& state) {
     Bench b(state.range(0) * kMiB, Shape(state.range(1)));
     ListBox* list = b.controls.List2;
-    b.fixture.fileDialogs.queueFile(b.file);
-    click(b.controls.Command4);
-    Bench::settle();
+    b.open();
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
     qsizetype read = 0;
     for (auto _ : state) {
@@ -123,6 +134,22 @@ void BM_RowReadOut(benchmark::State& state) {
     state.counters["characters_read"] = double(read);
 }
 
+// One step of scrolling, as a click on the scroll bar's track gives it, and its repaint.
+void BM_ScrollPage(benchmark::State& state) {
+    constexpr int kEntries = 60;
+    Bench b(kMiB, kLongPassword, kEntries);
+    ListBox* list = b.controls.List2;
+    b.open();
+    QScrollBar* bar = list->verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->value() < bar->maximum() ? bar->value() + bar->pageStep() : 0);
+        list->viewport()->repaint();
+    }
+    if (list->ListCount() != kEntries || bar->maximum() == 0)
+        state.SkipWithError("the entries did not open");
+    state.counters["rows_shown"] = double(bar->pageStep());
+}
+
 void sizes(benchmark::internal::Benchmark* bench) {
     for (const int shape : {kSiteAlone, kLongPassword})
         for (const int mebibytes : {1, 4, 16, 60})
@@ -133,6 +160,7 @@ void sizes(benchmark::internal::Benchmark* bench) {
 } // namespace
 
 BENCHMARK(BM_OpenPaintClick)->Apply(sizes);
-BENCHMARK(BM_RowReadOut)->Apply(sizes);
+BENCHMARK(BM_RowReadOut)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 QUELLMARK_BENCHMARK_MAIN()
