@@ -31,6 +31,21 @@ QString keyFolderRefused(const QString& again) {
            again;
 }
 
+// What stands between the user and the bundle key in the keyring, each said here once, and what
+// to do before trying `again`.
+QString keyringLocked(const QString& again) {
+    return QStringLiteral("your keyring is locked or did not answer, so the bundle key in it is "
+                          "out of reach. Unlock your keyring and ") +
+           again;
+}
+
+QString keyringGone(const QString& again) {
+    return QStringLiteral("your keyring went away while it was being unlocked (its service "
+                          "ended), so the bundle key in it is out of reach. Nothing was changed. "
+                          "Start your desktop's keyring again, or log in again, then ") +
+           again;
+}
+
 // The system's words end without a full stop; ours follow them.
 QString withoutFullStop(QString reason) {
     while (reason.endsWith(QLatin1Char('.')))
@@ -59,12 +74,9 @@ QString openFailureMessage(const QString& path, const OpenError& error) {
                                      "account's bundle key back from a backup.");
     case OpenFailure::KeyringLocked:
     case OpenFailure::UnlockNeeded:
-        return file + QStringLiteral("the keyring that holds its key is locked or did not answer. "
-                                     "Unlock your keyring and open the file again.");
+        return file + keyringLocked(QStringLiteral("open the file again."));
     case OpenFailure::KeyringGone:
-        return file + QStringLiteral("your keyring went away while it was being unlocked (its "
-                                     "service ended). Nothing was changed. Start your desktop's "
-                                     "keyring again, or log in again, then open the file again.");
+        return file + keyringGone(QStringLiteral("open the file again."));
     case OpenFailure::KeyringUnreachable:
         return file + QStringLiteral("its key is not in the key file ") + keyFile() +
                QStringLiteral(", and may be in a keyring that this session cannot reach (it has "
@@ -101,14 +113,9 @@ QString saveFailureMessage(const QString& path, SaveFailure failure, const QStri
                               "soon could undo the save. Save again, to a folder that you may "
                               "read as well as write, to be sure.");
     case SaveFailure::KeyringLocked:
-        return file + QStringLiteral("your keyring is locked or did not answer, so there is no key "
-                                     "to protect the bundle with. Unlock your keyring and save "
-                                     "again.");
+        return file + keyringLocked(QStringLiteral("save again."));
     case SaveFailure::KeyringGone:
-        return file + QStringLiteral("your keyring went away while it was being unlocked (its "
-                                     "service ended), so there is no key to protect the bundle "
-                                     "with. Nothing was changed. Start your desktop's keyring "
-                                     "again, or log in again, then save again.");
+        return file + keyringGone(QStringLiteral("save again."));
     case SaveFailure::KeyFileRefused:
         return file + keyFileRefused(QStringLiteral("save again."));
     case SaveFailure::KeyFolderRefused:
