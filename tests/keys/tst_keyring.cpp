@@ -87,6 +87,7 @@ struct ProbeRun {
     bool finished = false;
     int exitCode = -1;
     QString errors;
+    QString output;
     QList<ActionOutput> actions;
 };
 
@@ -108,6 +109,12 @@ public:
     }
 
     ProbeRun run(Session session, const QStringList& actions) {
+        return runCommand(session,
+                          QStringList{QStringLiteral(QUELLMARK_KEYRING_PROBE), home()} + actions);
+    }
+
+    // Any command in the session, as the probe is run; its output stays in `output`.
+    ProbeRun runCommand(Session session, const QStringList& command) {
         // A runtime folder of its own for every session, as a fresh login has.
         const QString runtime = m_dir.filePath(QStringLiteral("run-%1").arg(++m_sessions));
         QDir().mkpath(runtime);
@@ -143,15 +150,13 @@ public:
                            QString::fromLocal8Bit(kAccessibleActions));
         }
 
-        const QStringList probe =
-            QStringList{QStringLiteral(QUELLMARK_KEYRING_PROBE), home()} + actions;
         QProcess process;
         if (session == Session::NoBus) {
             const QString nowhere = QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
             env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), nowhere);
             env.insert(QStringLiteral("QUELLMARK_PRIVATE_BUS"), nowhere);
-            process.setProgram(probe.first());
-            process.setArguments(probe.mid(1));
+            process.setProgram(command.first());
+            process.setArguments(command.mid(1));
         } else {
             const QStringList busSession =
                 QStringList{QStringLiteral("dbus-run-session"),
@@ -160,7 +165,7 @@ public:
                             QStringLiteral("sh"),
                             QStringLiteral(QUELLMARK_KEYRING_SESSION),
                             stateName(session)} +
-                probe;
+                command;
             if (accessible) {
                 process.setProgram(QStringLiteral("xvfb-run"));
                 process.setArguments(QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
@@ -183,8 +188,8 @@ public:
         }
         result.exitCode = process.exitCode();
         result.errors = QString::fromUtf8(process.readAllStandardError());
-        for (const QString& line : QString::fromUtf8(process.readAllStandardOutput())
-                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        result.output = QString::fromUtf8(process.readAllStandardOutput());
+        for (const QString& line : result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (line.startsWith(QStringLiteral("== "))) {
                 result.actions.append(ActionOutput{line.mid(3), {}, -1});
             } else if (!result.actions.isEmpty()) {
@@ -316,6 +321,8 @@ private slots:
     void failuresAreWrittenWhenAskedFor();
     void assistiveTechnologyChangesNothingDuringAWait_data();
     void assistiveTechnologyChangesNothingDuringAWait();
+    void unlockOnItsOwn_data();
+    void unlockOnItsOwn();
 };
 
 void Keyring::initTestCase() {
@@ -852,6 +859,29 @@ void Keyring::assistiveTechnologyChangesNothingDuringAWait() {
         EXPECT_SAVED(done, fresh);
     }
     QCOMPARE(readAll(old), oldBytes);
+}
+
+void Keyring::unlockOnItsOwn_data() {
+    QTest::addColumn<QString>("check");
+    QTest::newRow("five unlocks leave nothing behind") << QStringLiteral("descriptorsStayTheSame");
+    QTest::newRow("a request joins as the unlock ends") << QStringLiteral("joinAtTheWorkersEnd");
+    QTest::newRow("the bound passes as the prompt is asked for")
+        << QStringLiteral("boundNeverDeniesAShownPrompt");
+}
+
+// The unlock itself, without the window (keyring_unlock_checks, over a login keyring that this
+// user's first session made): what it leaves in the process, and the moments where a request and
+// the unlock's worker meet, placed exactly by the unlock's seams.
+void Keyring::unlockOnItsOwn() {
+    QFETCH(QString, check);
+    REQUIRE_SCRIPTED_PROMPTER();
+    KeyringUser user;
+    RUN(made, user, Session::Unlocked, QStringLiteral("keys"));
+    const ProbeRun checks =
+        user.runCommand(Session::NotUnlockedWithPrompter,
+                        QStringList{QStringLiteral(QUELLMARK_UNLOCK_CHECKS), check});
+    QVERIFY2(checks.finished && checks.exitCode == 0,
+             qPrintable(checks.output + QLatin1Char('\n') + checks.errors));
 }
 
 QTEST_MAIN(Keyring)
