@@ -2,6 +2,7 @@
 #include "bundle/BundleMessages.h"
 
 #include "keys/KeyFileStore.h"
+#include "keys/SessionBus.h"
 
 #include <QDir>
 
@@ -46,6 +47,15 @@ QString keyringGone(const QString& again) {
            again;
 }
 
+QString sessionBusUnreachable(const QString& again) {
+    return QStringLiteral("the session bus ") + configuredSessionBus().where +
+           QStringLiteral(", the way to your keyring, does not answer, so the bundle key in your "
+                          "keyring is out of reach. Nothing was changed. A terminal multiplexer, "
+                          "su or sudo can keep the address of a bus that has ended: start "
+                          "Quellmark from your desktop session, or log in again, then ") +
+           again;
+}
+
 // The system's words end without a full stop; ours follow them.
 QString withoutFullStop(QString reason) {
     while (reason.endsWith(QLatin1Char('.')))
@@ -77,6 +87,8 @@ QString openFailureMessage(const QString& path, const OpenError& error) {
         return file + keyringLocked(QStringLiteral("open the file again."));
     case OpenFailure::KeyringGone:
         return file + keyringGone(QStringLiteral("open the file again."));
+    case OpenFailure::BusUnreachable:
+        return file + sessionBusUnreachable(QStringLiteral("open the file again."));
     case OpenFailure::KeyringUnreachable:
         return file + QStringLiteral("its key is not in the key file ") + keyFile() +
                QStringLiteral(", and may be in a keyring that this session cannot reach (it has "
@@ -116,6 +128,8 @@ QString saveFailureMessage(const QString& path, SaveFailure failure, const QStri
         return file + keyringLocked(QStringLiteral("save again."));
     case SaveFailure::KeyringGone:
         return file + keyringGone(QStringLiteral("save again."));
+    case SaveFailure::BusUnreachable:
+        return file + sessionBusUnreachable(QStringLiteral("save again."));
     case SaveFailure::KeyFileRefused:
         return file + keyFileRefused(QStringLiteral("save again."));
     case SaveFailure::KeyFolderRefused:
@@ -134,6 +148,13 @@ QString saveFailureMessage(const QString& path, SaveFailure failure, const QStri
     }
     return file + QStringLiteral("there is not enough memory to protect the bundle. Close other "
                                  "programs and save again.");
+}
+
+QString newKeyFileMessage() {
+    return QStringLiteral("A new bundle key was made and kept in the key file ") + keyFile() +
+           QStringLiteral(", since this session has no keyring to keep it in (a keyring of your "
+                          "desktop's may hold another). Back that file up: bundles saved with "
+                          "its key cannot be opened without it.");
 }
 
 QString openCancelledMessage(const QString& path) {
