@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "bundle/BundleMessages.h"
 #include "keys/KeyFileStore.h"
 #include "support/BundleFixtures.h"
 #include "support/FormControls.h"
@@ -75,8 +76,8 @@ void SaveOpen::roundTripBetweenWorkspaces() {
 
     fixture.fileDialogs.queueFile(path);
     click(saver.save);
-    QCOMPARE(fixture.messages.shown,
-             QStringList{QStringLiteral("File ") + path + QStringLiteral(" saved!")});
+    QCOMPARE(fixture.messages.shown, QStringList{QStringLiteral("File ") + path +
+                                                 QStringLiteral(" saved! ") + newKeyFileMessage()});
 
     // Something else in the list first, so the open visibly replaces it.
     fill(opener.bundle, {QStringLiteral("old entry")});
@@ -151,8 +152,8 @@ void SaveOpen::saveReplacesAnExistingFileWithoutAsking() {
     fixture.fileDialogs.queueFile(path);
     click(controlsOf(form).Command17);
 
-    QCOMPARE(fixture.messages.shown,
-             QStringList{QStringLiteral("File ") + path + QStringLiteral(" saved!")});
+    QCOMPARE(fixture.messages.shown, QStringList{QStringLiteral("File ") + path +
+                                                 QStringLiteral(" saved! ") + newKeyFileMessage()});
     QCOMPARE(decryptedText(readBytes(path)), QByteArray("only\r\n"));
     QCOMPARE(modeOf(path), mode_t(0600));
     QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden),
