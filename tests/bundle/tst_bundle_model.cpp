@@ -228,7 +228,8 @@ void BundleModelTest::longEntryOpensAndSavesWhole() {
 
     bench.dialogs.queueFile(bench.file);
     bench.save(list);
-    QCOMPARE(bench.log.events, (QStringList{QStringLiteral("redraw"), bench.saved()}));
+    // The first save in this fresh home makes the bundle key.
+    QCOMPARE(bench.log.events, (QStringList{QStringLiteral("redraw"), bench.savedUnderANewKey()}));
     QCOMPARE(decryptedText(readBytes(bench.file)), plain);
 }
 
