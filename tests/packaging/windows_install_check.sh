@@ -72,6 +72,31 @@ export DISPLAY=:$display
 step "a fresh prefix"
 wineboot -i >/dev/null 2>&1
 wineserver -w
+step "one version names the build: the changelog's, in the files' version resources and --version"
+# The fixed version Explorer shows, and the text versions beside it.
+resource_versions() {
+    python3 - "$1" <<'PYTHON'
+import re, struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+if at < 0:
+    sys.exit("no version resource")
+_, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", data, at)
+dotted = lambda ms, ls: f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+print("fixed", dotted(file_ms, file_ls), dotted(product_ms, product_ls))
+for key in ("FileVersion", "ProductVersion"):
+    found = re.search(key.encode("utf-16-le") + rb"\0\0(?:\0\0)?((?:[^\0]\0)+)", data)
+    print(key, found.group(1).decode("utf-16-le") if found else "none")
+PYTHON
+}
+for file in "$release/quellmark.exe" "$setup"; do
+    expected=$(printf '%s\n' "fixed $version.0 $version.0" "FileVersion $version" "ProductVersion $version")
+    [[ $(resource_versions "$file") == "$expected" ]] ||
+        fail "$(basename "$file") carries the versions $(resource_versions "$file" | xargs), not $version"
+done
+said=$(wine "$release/quellmark.exe" --version | tr -d '\r')
+[[ $said == "Quellmark $version" ]] || fail "quellmark.exe --version says '$said', not Quellmark $version"
+
 # The user's folders as Windows has them: folders of their own, not links to a Unix home.
 user_folders=$(wine cmd /c 'echo %USERPROFILE%' | tr -d '\r')
 user_home=$(winepath -u "$user_folders")
