@@ -88,6 +88,7 @@ while IFS= read -r -d '' file; do
 done < <(find "$program" -type f -print0)
 
 data_files=$(sed -n 's/^set(QUELLMARK_DATA_FILES \(.*\))$/\1/p' CMakeLists.txt)
+[[ -n $data_files ]] || fail "CMakeLists.txt names no QUELLMARK_DATA_FILES"
 for file in $data_files index.html; do
     cp "data/$file" "$program/"
 done
