@@ -127,6 +127,8 @@ run_logged icu $triple-gcc-ar-posix rcD "$prefix/lib/libicudt.a" "$work/icu-data
 mv "$prefix/lib/libsicuuc.a" "$prefix/lib/libicuuc.a"
 
 echo "== Qt"
+# Qt's MIME database goes into Qt6Core.dll compressed: by gzip -n, since CMake's own archiving
+# writes the time of the build into it and no two machines would build the same library.
 # Qt's Windows defaults stay for Gui (opengl, direct2d and DirectWrite: the platform plugin needs
 # them all); only whole modules and optional formats the program does not use are left out.
 # Libraries Qt bundles are used over the system's, which this machine has for Linux only.
@@ -144,6 +146,7 @@ run_logged qt cmake -S "$qt_src" -B . -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Relea
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DBUILD_SHARED_LIBS=ON \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DQT_AVOID_CMAKE_ARCHIVING_API=ON \
     "${qt_options[@]}"
 run_logged qt nice cmake --build . -j"$jobs"
 run_logged qt cmake --install .
