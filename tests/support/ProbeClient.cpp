@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#ifndef Q_OS_WIN
 #include <csignal>
+#endif
 
 namespace quellmark::testing {
 
@@ -67,10 +69,12 @@ bool ProbeClient::waitForExit() {
     return waitUntil([&] { return m_process.state() == QProcess::NotRunning; });
 }
 
+#ifndef Q_OS_WIN
 bool ProbeClient::signal(int number) {
     return m_process.processId() > 0 &&
            ::kill(static_cast<pid_t>(m_process.processId()), number) == 0;
 }
+#endif
 
 int ProbeClient::exitStatus() const {
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
