@@ -9,11 +9,11 @@
 
 #include "BenchMain.h"
 #include "BenchServices.h"
-#include "platform/files/AtomicFile.h"
 #include "bundle/BundleFiles.h"
 #include "bundle/BundleText.h"
 #include "keys/UserKeyStore.h"
 #include "platform/controls/ListBox.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/services/CommonDialog.h"
 #include "platform/services/FileDialogService.h"
 #include "platform/services/MessageService.h"

@@ -60,8 +60,8 @@ QByteArray icon(QSvgRenderer& renderer) {
         const int size = sizes[i];
         file.append(char(size >= 256 ? 0 : size));
         file.append(char(size >= 256 ? 0 : size));
-        file.append(char(0)); // no palette
-        file.append(char(0)); // reserved
+        file.append(char(0));           // no palette
+        file.append(char(0));           // reserved
         appendLittleEndian16(file, 1);  // colour planes
         appendLittleEndian16(file, 32); // bits per pixel
         appendLittleEndian32(file, quint32(images[i].size()));

@@ -5,6 +5,7 @@
 #include "platform/services/FileDialogService.h"
 #include "platform/services/MessageService.h"
 #include "platform/services/ShellService.h"
+#include "platform/system/Console.h"
 #include "platform/system/ProcessHardening.h"
 #include "platform/system/QuitRequests.h"
 
@@ -123,6 +124,7 @@ int main(int argc, char* argv[]) {
     // refusal work over ssh or on a console, where building the window's application would abort
     // for want of a display. With no arguments there is nothing to answer.
     if (argc > 1) {
+        quellmark::useParentConsole();
         const QCoreApplication commandLine(argc, argv);
         if (const std::optional<int> status = answerCommandLine())
             return *status;

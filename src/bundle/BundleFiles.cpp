@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bundle/BundleFiles.h"
 
-#include "platform/files/AtomicFile.h"
 #include "bundle/BundleFileReader.h"
 #include "bundle/BundleMessages.h"
 #include "bundle/BundleProtection.h"
 #include "bundle/BundleText.h"
 #include "bundle/TextComponent.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/models/EntryList.h"
 #include "platform/services/CommonDialog.h"
 #include "platform/services/MessageService.h"
@@ -62,7 +62,7 @@ void finishSave(const QString& path, const SecretBytes& text, const KeyResult& k
         messages.MsgBox(saveFailureMessage(path, SaveFailure::NoMemory));
         return;
     }
-    const Expected<Done, WriteFailure> written = writeFileAtomically(path, *file);
+    const Expected<Done, FileFailure> written = writeFileAtomically(path, *file);
     if (!written) {
         messages.MsgBox(saveFailureMessage(
             path, written.error().replaced ? SaveFailure::NotConfirmed : SaveFailure::WriteRefused,

@@ -24,6 +24,10 @@ QString TextComponent::operation(const QString& text, const QString& characters,
         ++first;
     while (end > first && characters.contains(text.at(end - 1)))
         --end;
+    // Nearly every line has nothing to strip; handing it back saves copying (and then wiping)
+    // a second copy of it, a third of the time an open of one long line takes.
+    if (first == 0 && end == text.size())
+        return text;
     return text.sliced(first, end - first);
 }
 

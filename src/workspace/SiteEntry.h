@@ -30,10 +30,14 @@ QString writeSiteEntry(const QString& entryOrSite, const QString& username,
                        const QString& password);
 
 // What a list shows: the password piece as one '*' per character, everything else as it stands.
+// Only a row's head (platform/models/RowText.h) is shown, with an ellipsis where the entry goes
+// on.
 QString maskedForDisplay(const QString& text);
 
 // What a screen reader says for a row: "http://site/, username alice, password set". It tells
-// whether a password is there, never what it is; a site alone is read as it stands.
+// whether a password is there, never what it is; a site alone is read as it stands. Only the
+// row's head is read: a piece that the head cuts short ends in an ellipsis, and a piece it does
+// not reach is left out, so the words claim nothing that lies past the head.
 QString spokenForReaders(const QString& text);
 
 } // namespace quellmark

@@ -2,6 +2,9 @@
 // The site lists as a user and assistive technology meet them: what a row says, how many rows
 // there are, and a selection that the user moves but never loses.
 #include "app/DataFiles.h"
+#include "platform/models/RowText.h"
+#include "platform/text/Cp1252.h"
+#include "support/BundleFixtures.h"
 #include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "workspace/SiteEntry.h"
@@ -63,6 +66,9 @@ private slots:
     void rowsReadOutWhatTheyShow_data();
     void rowsReadOutWhatTheyShow();
     void longListIsWholeFromTheFirstPaint();
+    void longEntryRowShowsItsHeadOnly();
+    void rowHeadOverfillsEveryList_data();
+    void rowHeadOverfillsEveryList();
     void selectionIsMovedNeverEmptied_data();
     void selectionIsMovedNeverEmptied();
 };
@@ -120,6 +126,70 @@ void ListRowsTest::longListIsWholeFromTheFirstPaint() {
     QAccessibleInterface* last = view->tableInterface()->cellAt(kEntries - 1, 0);
     QVERIFY(last);
     QCOMPARE(last->text(QAccessible::Name), lines.last());
+}
+
+// A bundle entry of megabytes opens whole; its row shows and reads out only its head, and a
+// click on it selects the whole entry.
+void ListRowsTest::longEntryRowShowsItsHeadOnly() {
+    const QString site = QStringLiteral("http://long.example.com/");
+    const QString entry = site + kEntrySeparator + QStringLiteral("alice") + kEntrySeparator +
+                          QString(2 * 1024 * 1024, QLatin1Char('Z'));
+    FormFixture fixture;
+    const QString file = fixture.folder() + QStringLiteral("/long.bundle");
+    writeBytes(file, crlfLines({entry, QStringLiteral("http://b.example.com/")}));
+    Form1& form = fixture.open();
+    ListBox* bundle = controlsOf(form).List2;
+    fixture.fileDialogs.queueFile(file);
+    click(controlsOf(form).Command4);
+    QCOMPARE(fixture.messages.shown, QStringList{});
+    QCOMPARE(bundle->ListCount(), 2);
+    selectRow(bundle, 0);
+    QCOMPARE(bundle->Text(), entry);
+
+    const QString shown = bundle->model()->index(0, 0).data().toString();
+    QCOMPARE(shown.size(), kRowCharacters + 1);
+    QVERIFY(shown.startsWith(site + kEntrySeparator + QStringLiteral("alice") + kEntrySeparator +
+                             QStringLiteral("****")));
+    QVERIFY(shown.endsWith(kRowEllipsis));
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(bundle);
+    QVERIFY(view && view->tableInterface());
+    QAccessibleInterface* cell = view->tableInterface()->cellAt(0, 0);
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name),
+             site + QStringLiteral(", username alice, password set"));
+    for (QAccessibleInterface* object : {view, cell}) {
+        for (const QString& text : accessibleTexts(object))
+            QVERIFY2(!text.contains(QLatin1Char('Z')), qPrintable(text.left(80)));
+    }
+}
+
+void ListRowsTest::rowHeadOverfillsEveryList_data() {
+    QTest::addColumn<QString>("list");
+    for (const char* list : {"List1", "List2", "List4"})
+        QTest::newRow(list) << QString::fromLatin1(list);
+}
+
+// A row's head reaches past the list's edge even in the narrowest character that takes any
+// room, so a row cut at the head looks, up to the edge, as the whole entry would.
+void ListRowsTest::rowHeadOverfillsEveryList() {
+    QFETCH(QString, list);
+    FormFixture fixture;
+    Form1& form = fixture.open();
+    auto* shown = form.findChild<ListBox*>(list);
+    QVERIFY(shown);
+    const QFontMetricsF metrics(shown->font());
+    QString characters;
+    for (int byte = 0x20; byte <= 0xFF; ++byte)
+        characters += decodeCp1252(QByteArray(1, char(byte)));
+    characters += QChar(0x200A); // the hair space, narrowest of the spaces a box can take
+    qreal narrowest = std::numeric_limits<qreal>::max();
+    for (const QChar character : std::as_const(characters)) {
+        const qreal advance = metrics.horizontalAdvance(character);
+        if (advance > 0)
+            narrowest = std::min(narrowest, advance);
+    }
+    QVERIFY2(narrowest * kRowCharacters > shown->viewport()->width(),
+             qPrintable(QStringLiteral("%1 px").arg(narrowest)));
 }
 
 void ListRowsTest::selectionIsMovedNeverEmptied_data() {

@@ -6,8 +6,8 @@
 // program end it as Quit does. The keyring here is a scripted store, so that each ending comes
 // exactly when the test says; tests/keys does the same against a real keyring and prompt.
 #include "app/Form1.h"
-#include "platform/system/QuitRequests.h"
 #include "keys/BundleKey.h"
+#include "platform/system/QuitRequests.h"
 #include "support/FormControls.h"
 #include "support/Input.h"
 #include "support/Recorders.h"

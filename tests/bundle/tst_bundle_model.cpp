@@ -87,6 +87,7 @@ private slots:
     void saveRefusals_data();
     void saveRefusals();
     void failedOpenLeavesTheList();
+    void longEntryOpensAndSavesWhole();
     void waitingSave_data();
     void waitingSave();
     void waitingOpen_data();
@@ -163,6 +164,41 @@ void BundleModelTest::failedOpenLeavesTheList() {
     QVERIFY(bench.log.events.constFirst().contains(missing));
     QCOMPARE(list.Entries(), sample());
     QCOMPARE(list.Text(), sample().at(1));
+}
+
+// An entry of megabytes, longer than anything a row shows, reaches the list and the saved file
+// whole, every byte of it in place.
+void BundleModelTest::longEntryOpensAndSavesWhole() {
+    Bench bench;
+    constexpr qsizetype kMiB = 1024 * 1024;
+    // Euro signs, whose byte the code page maps beyond Latin-1, and a password with an LF of its
+    // own, which is part of the line.
+    const QByteArray longEntry = "http://long.example/\xAC" + QByteArray(2 * kMiB, '\x80') +
+                                 "\xAC" + QByteArray(2 * kMiB, 'Z') + '\n' +
+                                 QByteArray(2 * kMiB, 'Z');
+    const QString expected = QStringLiteral("http://long.example/") + QChar(0xAC) +
+                             QString(2 * kMiB, QChar(0x20AC)) + QChar(0xAC) +
+                             QString(2 * kMiB, QLatin1Char('Z')) + QLatin1Char('\n') +
+                             QString(2 * kMiB, QLatin1Char('Z'));
+    const QByteArray plain = longEntry + "\r\nhttp://b.example/\r\n";
+    const QString plainFile = bench.home.path() + QStringLiteral("/plain.bundle");
+    writeBytes(plainFile, plain);
+
+    EntryList list;
+    bench.dialogs.queueFile(plainFile);
+    bench.open(list);
+    QCOMPARE(bench.log.events, QStringList{});
+    QCOMPARE(list.ListCount(), 2);
+    const QString whole = list.List(0);
+    QCOMPARE(whole.size(), expected.size());
+    QCOMPARE(whole, expected);
+    list.SelectOnly(0);
+    QCOMPARE(list.Text(), whole);
+
+    bench.dialogs.queueFile(bench.file);
+    bench.save(list);
+    QCOMPARE(bench.log.events, (QStringList{QStringLiteral("redraw"), bench.saved()}));
+    QCOMPARE(decryptedText(readBytes(bench.file)), plain);
 }
 
 void BundleModelTest::waitingSave_data() {

@@ -50,11 +50,11 @@
 // calls that need no user has passed, so that a prompt cut short by that bound is never answered in
 // time.
 
-#include "platform/system/QuitRequests.h"
 #include "keyring_contents.h"
 #include "keys/BundleKey.h"
 #include "platform/services/MessageService.h"
 #include "platform/services/ShellService.h"
+#include "platform/system/QuitRequests.h"
 #include "support/FormControls.h"
 #include "support/FormFixture.h"
 #include "support/StandInOpener.h"

@@ -10,9 +10,9 @@
 // wait for the desktop to take the clear says "clear-wait" as it begins and "clear-waited" as it
 // ends.
 #include "app/Form1.h"
-#include "platform/system/QuitRequests.h"
 #include "keys/UserKeyStore.h"
 #include "platform/services/ClipboardService.h"
+#include "platform/system/QuitRequests.h"
 #include "support/FormControls.h"
 #include "support/ProbeLines.h"
 #include "support/Recorders.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The list box's members as the handlers rely on them, and the masked display.
 #include "platform/controls/ListBox.h"
+#include "platform/models/RowText.h"
 #include "platform/text/LineSpans.h"
 #include "support/Input.h"
 #include "workspace/SiteEntry.h"
@@ -142,6 +143,58 @@ private slots:
         QCOMPARE(index.data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("http://s.example.com/, username user, password set"));
         QCOMPARE(index.data(Qt::DisplayRole).toString(), shown);
+    }
+
+    void longEntryIsWholeButItsRowIsNot_data() {
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<bool>("masked");
+        QTest::newRow("typed, masked") << false << true;
+        QTest::newRow("read from a file, masked") << true << true;
+        QTest::newRow("typed, as it stands") << false << false;
+        QTest::newRow("read from a file, as it stands") << true << false;
+    }
+
+    // A row shows and reads out the head of a long entry, cut where the row says so; every
+    // member has the entry whole, however the list holds it.
+    void longEntryIsWholeButItsRowIsNot() {
+        QFETCH(bool, fromFile);
+        QFETCH(bool, masked);
+        const QString site = QStringLiteral("http://s.example.com/");
+        const QString details = kEntrySeparator + QStringLiteral("alice") + kEntrySeparator;
+        const QString password(3 * 1024 * 1024, QLatin1Char('Z'));
+        const QString entry = site + details + password;
+        ListBox list;
+        if (masked) {
+            list.setDisplayFormatter(&maskedForDisplay);
+            list.setSpokenFormatter(&spokenForReaders);
+        }
+        if (fromFile) {
+            QBuffer file;
+            file.setData(crlfLines({entry, QStringLiteral("http://next.example.com/")}));
+            file.open(QIODevice::ReadOnly);
+            QCOMPARE(list.AddLines(readLineBlock(file, ListBox::kMaxEntries)), 2);
+        } else {
+            list.AddItems({entry, QStringLiteral("http://next.example.com/")});
+        }
+
+        QCOMPARE(list.List(0), entry);
+        QCOMPARE(list.Entries(), (QStringList{entry, QStringLiteral("http://next.example.com/")}));
+        selectEntry(list, 0);
+        QCOMPARE(list.Text(), entry);
+        const QModelIndex row = list.model()->index(0, 0);
+        QCOMPARE(row.data(Qt::EditRole).toString(), entry);
+
+        const QString head = site + details;
+        const qsizetype passwordShown = kRowCharacters - head.size();
+        const QString shown = masked
+                                  ? head + QString(passwordShown, QLatin1Char('*')) + kRowEllipsis
+                                  : entry.left(kRowCharacters) + kRowEllipsis;
+        QCOMPARE(row.data(Qt::DisplayRole).toString(), shown);
+        QCOMPARE(row.data(Qt::AccessibleTextRole).toString(),
+                 masked ? site + QStringLiteral(", username alice, password set") : shown);
+        // A short entry is shown whole, without a mark.
+        QCOMPARE(list.model()->index(1, 0).data().toString(),
+                 QStringLiteral("http://next.example.com/"));
     }
 
     void doubleClickOnARowRaisesDblClick() {

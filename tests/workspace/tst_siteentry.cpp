@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The reading and writing rules of a site entry and the list's masked display, which every
 // handler, bundle file and the launcher share.
+#include "platform/models/RowText.h"
 #include "support/EntryText.h"
 #include "workspace/SiteEntry.h"
 
@@ -34,6 +35,8 @@ private slots:
     void masksOnlyThePassword();
     void spokenInWords_data();
     void spokenInWords();
+    void longEntryShowsAndReadsItsHeadOnly_data();
+    void longEntryShowsAndReadsItsHeadOnly();
 };
 
 void SiteEntryTest::readsPieces_data() {
@@ -150,6 +153,95 @@ void SiteEntryTest::spokenInWords() {
     QFETCH(QString, text);
     QFETCH(QString, spoken);
     QCOMPARE(spokenForReaders(text), spoken);
+}
+
+namespace {
+
+constexpr qsizetype kBound = kRowCharacters;
+
+QString run(char character, qsizetype count) {
+    return QString(count, QLatin1Char(character));
+}
+
+// The password is written in a letter that nothing else in these entries uses.
+constexpr char kPasswordLetter = 'Z';
+
+} // namespace
+
+// Wherever the bound falls, before, on or after a separator, inside a surrogate pair: a row
+// shows and reads the entry's head, marks the cut, and never lets out a password character or
+// claims in words what lies past the head.
+void SiteEntryTest::longEntryShowsAndReadsItsHeadOnly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("spoken");
+
+    const QString n = kEntrySeparator;
+    const QString e = kRowEllipsis;
+    const QString site = QStringLiteral("http://s.example.com/"); // 21 characters
+    const qsizetype s = site.size();
+    const QString password = run(kPasswordLetter, 40);
+
+    QTest::newRow("site exactly at the bound")
+        << run('a', kBound) << run('a', kBound) << run('a', kBound);
+    QTest::newRow("site past the bound")
+        << run('a', kBound + 1) << run('a', kBound) + e << run('a', kBound) + e;
+    QTest::newRow("site far past the bound, then details")
+        << run('a', 3 * kBound) + n + "alice" + n + password << run('a', kBound) + e
+        << run('a', kBound) + e;
+    QTest::newRow("bound on the first separator")
+        << run('a', kBound - 1) + n + "alice" + n + password << run('a', kBound - 1) + n + e
+        << run('a', kBound - 1) + ", username" + e;
+    QTest::newRow("bound inside the username")
+        << site + n + run('u', kBound) + n + password << site + n + run('u', kBound - s - 1) + e
+        << site + ", username " + run('u', kBound - s - 1) + e;
+    QTest::newRow("bound on the second separator")
+        << site + n + run('u', kBound - s - 2) + n + password
+        << site + n + run('u', kBound - s - 2) + n + e
+        << site + ", username " + run('u', kBound - s - 2) + ", password" + e;
+    QTest::newRow("bound one into the password")
+        << site + n + run('u', kBound - s - 3) + n + password
+        << site + n + run('u', kBound - s - 3) + n + "*" + e
+        << site + ", username " + run('u', kBound - s - 3) + ", password set";
+    QTest::newRow("bound inside a long password")
+        << site + n + "alice" + n + run(kPasswordLetter, 4 * kBound)
+        << site + n + "alice" + n + run('*', kBound - s - 7) + e
+        << site + ", username alice, password set";
+    QTest::newRow("bound on a separator after an empty password")
+        << site + n + run('u', kBound - s - 3) + n + n + "x"
+        << site + n + run('u', kBound - s - 3) + n + n + e
+        << site + ", username " + run('u', kBound - s - 3) + ", no password";
+    QTest::newRow("bound right after the password")
+        << site + n + run('u', kBound - s - 2 - 40) + n + password + n + "x"
+        << site + n + run('u', kBound - s - 2 - 40) + n + run('*', 40) + e
+        << site + ", username " + run('u', kBound - s - 2 - 40) + ", password set";
+    QTest::newRow("no username, bound in the password")
+        << site + n + n + run(kPasswordLetter, kBound)
+        << site + n + n + run('*', kBound - s - 2) + e << site + ", no username, password set";
+    const QString pair = QString::fromUtf16(u"🔑");
+    QTest::newRow("bound inside a surrogate pair")
+        << run('a', kBound - 1) + pair + "b" << run('a', kBound - 1) + e
+        << run('a', kBound - 1) + e;
+    QTest::newRow("a pair just before the bound stays whole")
+        << run('a', kBound - 2) + pair + "b" << run('a', kBound - 2) + pair + e
+        << run('a', kBound - 2) + pair + e;
+}
+
+void SiteEntryTest::longEntryShowsAndReadsItsHeadOnly() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QString, spoken);
+
+    QCOMPARE(maskedForDisplay(text), shown);
+    QCOMPARE(spokenForReaders(text), spoken);
+    // A list hands its formatters only the head and the one character after it.
+    QCOMPARE(maskedForDisplay(text.left(kBound + 1)), shown);
+    QCOMPARE(spokenForReaders(text.left(kBound + 1)), spoken);
+    for (const QString& row : {maskedForDisplay(text), spokenForReaders(text)}) {
+        QVERIFY2(!row.contains(QLatin1Char(kPasswordLetter)), qPrintable(row.left(80)));
+        QVERIFY(!row.back().isHighSurrogate());
+    }
+    QVERIFY(shown.size() <= kBound + 1);
 }
 
 QTEST_GUILESS_MAIN(SiteEntryTest)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Expected.h"
+#include "platform/files/FileFailure.h"
 
 #include <QString>
 #include <cstddef>
@@ -9,11 +10,6 @@
 #include <memory>
 
 namespace quellmark {
-
-// Why a step on a file failed, in the system's own words.
-struct FileFailure {
-    QString reason;
-};
 
 enum class FileKind { Regular, Folder, Other };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/models/ListModel.h"
 
+#include "platform/models/RowText.h"
 #include "platform/text/Cp1252.h"
 
 namespace quellmark {
@@ -33,15 +34,27 @@ QStringList ListModel::texts() const {
     return all;
 }
 
+QString ListModel::rowStart(int row) const {
+    constexpr qsizetype kHanded = kRowCharacters + 1;
+    const Entry& entry = m_entries[std::size_t(row)];
+    if (entry.length == kHeldAsText)
+        return m_texts[entry.offset].left(kHanded);
+    // One character a byte.
+    const QByteArrayView bytes = bytesOf(entry);
+    return decodeCp1252(bytes.first(qMin(bytes.size(), kHanded)));
+}
+
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     // A screen reader, or any program on the accessibility bus, gets the row in words, or what
     // the row shows: never a password the row masks.
     if (role == Qt::AccessibleTextRole && m_spoken)
-        return m_spoken(text(index.row()));
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m_formatter ? m_formatter(text(index.row())) : text(index.row());
+        return m_spoken(rowStart(index.row()));
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        const QString start = rowStart(index.row());
+        return m_formatter ? m_formatter(start) : elidedRow(start);
+    }
     if (role == Qt::EditRole)
         return text(index.row());
     return {};

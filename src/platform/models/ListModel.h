@@ -22,9 +22,15 @@ namespace quellmark {
 // The view and assistive technology see every entry from the start, so the scroll bar and the
 // row count they report are true; with uniform item sizes the view asks only the rows on screen
 // for their text, so a long list opens nearly as fast as a short one.
+//
+// A row shows and reads out only the start of its entry (RowText.h), so a long entry costs a
+// row no more than a short one; a line read from a file is decoded no further for it.
 class ListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
+    // Is handed the entry's first kRowCharacters + 1 characters, or all of a shorter entry, and
+    // must answer from those as it would for the whole entry (rowHeadOf tells where the row
+    // stops and whether the entry goes on).
     using DisplayFormatter = std::function<QString(const QString&)>;
 
     explicit ListModel(QObject* parent = nullptr);
@@ -57,6 +63,8 @@ private:
     static_assert(kMaxLineBlockBytes < kHeldAsText);
 
     Entry holdAsText(const QString& text);
+    // What the formatters are handed for a row.
+    QString rowStart(int row) const;
     QByteArrayView bytesOf(const Entry& entry) const;
     // Announces `rows` entries about to be appended; endInsertRows() follows once they are in.
     void beginAppend(qsizetype rows);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/services/ClipboardService.h"
 
+#include "platform/services/SecretMarks.h"
+
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -13,9 +15,6 @@ namespace quellmark {
 namespace {
 
 const QString kPlainText = QStringLiteral("text/plain");
-// The mark that KDE's Klipper, and the clipboard managers that follow it, read as "do not keep".
-const QString kPasswordManagerHint = QStringLiteral("x-kde-passwordManagerHint");
-const QByteArray kSecret = QByteArrayLiteral("secret");
 // Our own entry beside the mark: the copy's token, which says "this very copy" and nothing about
 // the text.
 const QString kCopyToken = QStringLiteral("application/x-quellmark-copy-token");
@@ -48,7 +47,12 @@ public:
         clear();
     }
 
-    QStringList formats() const override { return {kPlainText, kPasswordManagerHint, kCopyToken}; }
+    QStringList formats() const override {
+        QStringList all{kPlainText};
+        for (const ClipboardMark& mark : secretClipboardMarks())
+            all << mark.format;
+        return all << kCopyToken;
+    }
     bool hasFormat(const QString& format) const override { return formats().contains(format); }
 
 protected:
@@ -58,8 +62,10 @@ protected:
         if (format == kPlainText)
             return type.id() == QMetaType::QByteArray ? QVariant(m_text.toUtf8())
                                                       : QVariant(m_text);
-        if (format == kPasswordManagerHint)
-            return kSecret;
+        for (const ClipboardMark& mark : secretClipboardMarks()) {
+            if (format == mark.format)
+                return mark.value;
+        }
         if (format == kCopyToken)
             return m_token;
         return {};
@@ -97,7 +103,7 @@ bool QtClipboardService::HoldsSecretText(const QByteArray& token) const {
     if (const auto* ours = dynamic_cast<const SecretMimeData*>(held))
         return ours->token() == token;
     // The list of formats first: what another program copied since is never fetched whole.
-    return held->hasFormat(kCopyToken) && held->hasFormat(kPasswordManagerHint) &&
+    return held->hasFormat(kCopyToken) && held->hasFormat(secretClipboardMarks().front().format) &&
            held->data(kCopyToken) == token;
 }
 

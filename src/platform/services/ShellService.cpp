@@ -2,7 +2,6 @@
 #include "platform/services/ShellService.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
 #include <memory>
@@ -22,12 +21,6 @@ DesktopShellService::~DesktopShellService() {
         process->setParent(nullptr);
         leftRunning << process;
     }
-}
-
-QStringList DesktopShellService::desktopOpener() {
-    if (QFileInfo::exists(QStringLiteral("/.flatpak-info")))
-        return {};
-    return {QStringLiteral("xdg-open")};
 }
 
 OpenOutcome DesktopShellService::openAddress(const QString& address,

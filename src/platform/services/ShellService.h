@@ -68,8 +68,10 @@ public:
     DesktopShellService(const DesktopShellService&) = delete;
     DesktopShellService& operator=(const DesktopShellService&) = delete;
 
-    // xdg-open, whose exit status says whether a handler took the address; inside a Flatpak
-    // sandbox the desktop is reached through its portal, as Qt does it.
+    // This system's opener. On Linux xdg-open, whose exit status says whether a handler took the
+    // address; inside a Flatpak sandbox the desktop is reached through its portal, as Qt does it.
+    // On Windows none: Qt hands the address to the shell's default handler (ShellExecuteW) and
+    // says whether it was taken.
     static QStringList desktopOpener();
 
     OpenOutcome openAddress(const QString& address, const WhenNotOpened& notOpened) override;

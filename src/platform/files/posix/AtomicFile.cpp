@@ -29,20 +29,20 @@ int syncFolderOf(const QString& path) {
 
 } // namespace
 
-Expected<Done, WriteFailure> writeFileAtomically(const QString& path, QByteArrayView bytes) {
+Expected<Done, FileFailure> writeFileAtomically(const QString& path, QByteArrayView bytes) {
     if (path.isEmpty())
-        return unexpected(WriteFailure{qt_error_string(ENOENT)});
+        return unexpected(FileFailure{qt_error_string(ENOENT)});
     QSaveFile file(path);
     // Never fall back to writing over the old file in place, e.g. in a folder we may not write to.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return unexpected(WriteFailure{file.errorString()});
+        return unexpected(FileFailure{file.errorString()});
     // Before the first byte: QSaveFile gives a new file the umask's mode and an old file's mode
     // to its replacement, and a bundle is for its owner alone.
     if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
         const int error = errno;
         file.cancelWriting();
-        return unexpected(WriteFailure{qt_error_string(error)});
+        return unexpected(FileFailure{qt_error_string(error)});
     }
     for (qsizetype offset = 0; offset < bytes.size(); offset += kChunkBytes) {
         const qsizetype chunk = std::min(kChunkBytes, bytes.size() - offset);
@@ -51,7 +51,7 @@ Expected<Done, WriteFailure> writeFileAtomically(const QString& path, QByteArray
             // A write cut short sets no error of Qt's; a full disk or a size limit leaves errno.
             const int error = errno != 0 ? errno : ENOSPC;
             file.cancelWriting();
-            return unexpected(WriteFailure{qt_error_string(error)});
+            return unexpected(FileFailure{qt_error_string(error)});
         }
     }
     // commit() syncs too but ignores a failure to; the new file must be on the disk before it
@@ -59,12 +59,12 @@ Expected<Done, WriteFailure> writeFileAtomically(const QString& path, QByteArray
     if (::fsync(file.handle()) != 0) {
         const int error = errno;
         file.cancelWriting();
-        return unexpected(WriteFailure{qt_error_string(error)});
+        return unexpected(FileFailure{qt_error_string(error)});
     }
     if (!file.commit())
-        return unexpected(WriteFailure{file.errorString()});
+        return unexpected(FileFailure{file.errorString()});
     if (const int error = syncFolderOf(path); error != 0)
-        return unexpected(WriteFailure{qt_error_string(error), true});
+        return unexpected(FileFailure{qt_error_string(error), true});
     return Done{};
 }
 

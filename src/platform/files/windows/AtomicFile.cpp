@@ -13,8 +13,8 @@ namespace {
 
 constexpr DWORD kChunkBytes = 64 * 1024;
 
-WriteFailure failure(DWORD error, bool replaced = false) {
-    return WriteFailure{windowsErrorText(error), replaced};
+FileFailure failure(DWORD error, bool replaced = false) {
+    return FileFailure{windowsErrorText(error), replaced};
 }
 
 std::wstring nativePath(const QString& path) {
@@ -29,7 +29,7 @@ QString temporaryNameFor(const QString& target) {
 
 } // namespace
 
-Expected<Done, WriteFailure> writeFileAtomically(const QString& path, QByteArrayView bytes) {
+Expected<Done, FileFailure> writeFileAtomically(const QString& path, QByteArrayView bytes) {
     if (path.isEmpty())
         return unexpected(failure(ERROR_PATH_NOT_FOUND));
     const QString target = QFileInfo(path).absoluteFilePath();
