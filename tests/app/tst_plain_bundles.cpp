@@ -146,7 +146,8 @@ void PlainBundles::fileThatCannotBeOpenedChangesNothing_data() {
     QTest::newRow("a FIFO, which must not hang") << QStringLiteral("fifo.bundle") << notABundle;
 #endif
     QTest::newRow("empty name") << QString() << cannotRead;
-    QTest::newRow("a NUL among the first bytes") << QStringLiteral("nul.bundle") << notABundle;
+    // Not "nul.bundle": Windows reads that name as its null device.
+    QTest::newRow("a NUL among the first bytes") << QStringLiteral("nul-byte.bundle") << notABundle;
     QTest::newRow("UTF-16 text") << QStringLiteral("utf16.bundle") << notABundle;
 }
 
@@ -160,7 +161,7 @@ void PlainBundles::fileThatCannotBeOpenedChangesNothing() {
 #ifndef Q_OS_WIN
     QCOMPARE(::mkfifo(QFile::encodeName(fixture.folder() + "/fifo.bundle").constData(), 0600), 0);
 #endif
-    fixture.writeFile(QStringLiteral("nul.bundle"), QByteArray("A\r\nB\0C\r\n", 8));
+    fixture.writeFile(QStringLiteral("nul-byte.bundle"), QByteArray("A\r\nB\0C\r\n", 8));
     fixture.writeFile(QStringLiteral("utf16.bundle"), QByteArray("A\0\r\0\n\0", 6));
     controlsOf(form).List2->AddItem(QStringLiteral("kept"));
 
