@@ -22,6 +22,9 @@ export WINEPATH="Z:$deps/qt/bin;Z:/usr/lib/gcc/x86_64-w64-mingw32/12-posix;Z:/us
 export QT_PLUGIN_PATH="Z:$deps/qt/plugins"
 # Qt Test writes to the debugger's log, not to its output, when it sees no console.
 export QT_FORCE_STDERR_LOGGING=1
+# The offscreen platform reads its fonts from one folder: the same fonts the Linux tests measure
+# the layout in (fonts-liberation2), not whatever a Windows has.
+export QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/liberation2
 # Wine hands a Windows program the Unix side's QT_ variables only under WINE-prefixed names, so
 # that a Linux desktop's Qt settings do not reach it; these are the test's own.
 while IFS= read -r name; do
