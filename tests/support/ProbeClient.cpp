@@ -88,7 +88,11 @@ QByteArrayList ProbeClient::lines() {
 void ProbeClient::collect() {
     m_pending += m_process.readAllStandardOutput();
     for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
-        m_lines << m_pending.left(end);
+        QByteArray line = m_pending.left(end);
+        // A program's standard output on Windows ends its lines in CR LF.
+        if (line.endsWith('\r'))
+            line.chop(1);
+        m_lines << line;
         m_pending.remove(0, end + 1);
     }
 }
