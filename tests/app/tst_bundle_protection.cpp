@@ -9,6 +9,7 @@
 #include <QTest>
 #ifdef Q_OS_WIN
 #include <windows.h>
+// After windows.h, which it builds on.
 #include <psapi.h>
 #else
 #include <pwd.h>
@@ -287,10 +288,9 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
     if (damage == QLatin1String("hard link")) {
         const QString secondName = home.path() + QStringLiteral("/second-name.key");
 #ifdef Q_OS_WIN
-        QVERIFY(CreateHardLinkW(reinterpret_cast<LPCWSTR>(
-                                    QDir::toNativeSeparators(secondName).utf16()),
-                                reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(key).utf16()),
-                                nullptr));
+        QVERIFY(CreateHardLinkW(
+            reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(secondName).utf16()),
+            reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(key).utf16()), nullptr));
 #else
         QCOMPARE(
             ::link(QFile::encodeName(key).constData(), QFile::encodeName(secondName).constData()),

@@ -13,8 +13,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <dpapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <dpapi.h>
 
 using namespace quellmark;
 using namespace quellmark::testing;
