@@ -46,9 +46,15 @@ version=$(wine --version)
 
 run=$(mktemp -d "$state/run.XXXXXX")
 export WINEPREFIX=$run/prefix
+display_server=
 cleanup() {
+    # Wine's processes first, so that none of them loses its display while still running.
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
+    if [ -n "$display_server" ]; then
+        kill "$display_server" 2>/dev/null || true
+        wait "$display_server" 2>/dev/null || true
+    fi
     rm -rf "$run"
 }
 trap cleanup EXIT
@@ -58,14 +64,20 @@ find "$WINEPREFIX" -type f ! -regex '.*\.\(dll\|exe\|drv\|sys\|ocx\|cpl\|acm\|ax
     cp -p --remove-destination "$template/${file#"$WINEPREFIX"/}" "$file"
 done
 
+unset WAYLAND_DISPLAY
 if [ "${QT_QPA_PLATFORM:-}" = offscreen ]; then
-    unset DISPLAY WAYLAND_DISPLAY
-    set +e
-    wine "$@"
-    status=$?
+    unset DISPLAY
 else
-    set +e
-    xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" wine "$@"
-    status=$?
+    # The server picks a display number no other server holds, and says which once it listens.
+    mkfifo "$run/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$run/display" 2>/dev/null &
+    display_server=$!
+    read -r number <"$run/display" || true
+    if [ -z "${number:-}" ]; then
+        echo "wine_run.sh: Xvfb did not start" >&2
+        exit 1
+    fi
+    export DISPLAY=:$number
 fi
-exit $status
+set +e
+wine "$@"
