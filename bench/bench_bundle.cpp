@@ -47,8 +47,7 @@ struct Bench {
         QStandardPaths::setTestModeEnabled(true);
         qputenv("HOME", QFile::encodeName(home.path()));
         // The key file alone, never the session's real keyring (bench_keyring compares the two).
-        qputenv("DBUS_SESSION_BUS_ADDRESS",
-                "unix:path=" + QFile::encodeName(home.path()) + "/no-session-bus");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray(""));
         for (int i = 0; i < kEntries; ++i) {
             entries << QStringLiteral("http://www.example.com/members/join/%1")
                                .arg(i, 6, 10, QChar('0')) +

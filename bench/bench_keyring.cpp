@@ -45,8 +45,7 @@ struct Bench {
         const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         keyring = !bus.isEmpty() && bus == qgetenv("QUELLMARK_PRIVATE_BUS");
         if (!keyring)
-            qputenv("DBUS_SESSION_BUS_ADDRESS",
-                    "unix:path=" + QFile::encodeName(home.path()) + "/no-session-bus");
+            qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray(""));
         window.show();
         fill();
         const qsizetype before = messages.shown.size();

@@ -18,7 +18,7 @@ export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" \
     XDG_RUNTIME_DIR="$scratch/run" QUELLMARK_KEYRING_PASSWORD=bench QT_QPA_PLATFORM=offscreen
 
 echo "== key file, no session bus"
-DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" "$bench" "$@"
+DBUS_SESSION_BUS_ADDRESS= "$bench" "$@"
 echo "== keyring"
 dbus-run-session --config-file="$root/tests/keys/keyring_bus.conf" -- \
     sh "$root/tests/keys/keyring_session.sh" unlocked "$bench" "$@" </dev/null

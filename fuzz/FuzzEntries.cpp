@@ -40,11 +40,11 @@ public:
             return unexpected(KeyFailure::NotHeld);
         return std::move(*key);
     }
-    KeyResult keyForNewSaves() override {
+    KeyForSavesResult keyForNewSaves() override {
         std::optional<BundleKey> key = testKey();
         if (!key)
             return unexpected(KeyFailure::CannotKeep);
-        return std::move(*key);
+        return KeyForSaves{std::move(*key)};
     }
 };
 

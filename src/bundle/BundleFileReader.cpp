@@ -36,6 +36,8 @@ OpenError fromDecryptError(const DecryptError& error) {
             return OpenError{OpenFailure::KeyFolderRefused, {}};
         case KeyFailure::KeyringUnreachable:
             return OpenError{OpenFailure::KeyringUnreachable, {}};
+        case KeyFailure::SessionBusUnreachable:
+            return OpenError{OpenFailure::BusUnreachable, {}};
         case KeyFailure::NotHeld:
         case KeyFailure::CannotKeep:
             return OpenError{OpenFailure::KeyNotHeld, {}};

@@ -17,6 +17,7 @@ enum class OpenFailure {
     UnlockNeeded,       // the keyring that may hold its key is locked, and may be unlocked
     KeyringGone,        // the keyring's service left while it was being unlocked
     KeyringUnreachable, // not in the key file, and this session has no keyring to ask
+    BusUnreachable,     // not in the key file, and the session bus cannot be reached
     KeyFileRefused,     // the key file that may hold its key is refused
     KeyFolderRefused,   // the same, for the folder that holds the key file
     NoMemory,           // no secure memory for its text

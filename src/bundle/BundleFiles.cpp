@@ -28,6 +28,8 @@ SaveFailure saveFailureFor(KeyFailure failure) {
         return SaveFailure::KeyFileRefused;
     case KeyFailure::KeyFolderRefused:
         return SaveFailure::KeyFolderRefused;
+    case KeyFailure::SessionBusUnreachable:
+        return SaveFailure::BusUnreachable;
     case KeyFailure::NotHeld:
     case KeyFailure::KeyringUnreachable:
     case KeyFailure::CannotKeep:
@@ -51,25 +53,30 @@ SaveText encodedTextOf(const QStringList& entries) {
 }
 
 // Encrypts and writes; everything it works on was taken when the save began.
-void finishSave(const QString& path, const SecretBytes& text, const KeyResult& key,
+void finishSave(const QString& path, const SecretBytes& text, const KeyForSavesResult& key,
                 MessageService& messages) {
     if (!key) {
         messages.MsgBox(saveFailureMessage(path, saveFailureFor(key.error())));
         return;
     }
-    const std::optional<QByteArray> file = encryptBundleText(text, *key);
+    // A key that was made for this save exists from now on, whatever becomes of the save.
+    const auto tell = [&messages, &key](const QString& message) {
+        messages.MsgBox(key->inNewKeyFile ? message + QLatin1Char(' ') + newKeyFileMessage()
+                                          : message);
+    };
+    const std::optional<QByteArray> file = encryptBundleText(text, key->key);
     if (!file) {
-        messages.MsgBox(saveFailureMessage(path, SaveFailure::NoMemory));
+        tell(saveFailureMessage(path, SaveFailure::NoMemory));
         return;
     }
     const Expected<Done, FileFailure> written = writeFileAtomically(path, *file);
     if (!written) {
-        messages.MsgBox(saveFailureMessage(
+        tell(saveFailureMessage(
             path, written.error().replaced ? SaveFailure::NotConfirmed : SaveFailure::WriteRefused,
             written.error().reason));
         return;
     }
-    messages.MsgBox(QStringLiteral("File ") + path + QStringLiteral(" saved!"));
+    tell(QStringLiteral("File ") + path + QStringLiteral(" saved!"));
 }
 
 void finishOpen(EntryList& list, const QString& path, const Expected<SecretBytes, OpenError>& text,
@@ -91,7 +98,7 @@ void finishOpen(EntryList& list, const QString& path, const Expected<SecretBytes
 
 // After a wait, a store that still asks for an unlock has its answer: the keyring stays locked.
 // One prompt per request, never a loop of them.
-KeyResult afterUnlock(KeyResult key) {
+KeyForSavesResult afterUnlock(KeyForSavesResult key) {
     if (!key && key.error() == KeyFailure::UnlockNeeded)
         return unexpected(KeyFailure::KeyringLocked);
     return key;
@@ -169,7 +176,7 @@ void saveBundle(EntryList& list, CommonDialog& dialog, const QString& appPath,
         messages.MsgBox(saveFailureMessage(path, text.error()));
         return;
     }
-    KeyResult key = keys.keyForNewSaves();
+    KeyForSavesResult key = keys.keyForNewSaves();
     if (key || key.error() != KeyFailure::UnlockNeeded || !wait) {
         finishSave(path, *text, key, messages);
         return;

@@ -2,6 +2,7 @@
 #include "bundle/BundleMessages.h"
 
 #include "keys/KeyFileLocation.h"
+#include "keys/SessionBus.h"
 #include "platform/files/OwnerOnlyRules.h"
 
 #include <QDir>
@@ -26,6 +27,30 @@ QString keyFolderRefused(const QString& again) {
     return QStringLiteral("the key folder ") + QDir::toNativeSeparators(keyFolderPath()) +
            QStringLiteral(" cannot be used: it must ") + ownerOnlyFolderRule() +
            QStringLiteral(". Mend it, then ") + again;
+}
+
+// What stands between the user and the bundle key in the keyring, each said here once, and what
+// to do before trying `again`.
+QString keyringLocked(const QString& again) {
+    return QStringLiteral("your keyring is locked or did not answer, so the bundle key in it is "
+                          "out of reach. Unlock your keyring and ") +
+           again;
+}
+
+QString keyringGone(const QString& again) {
+    return QStringLiteral("your keyring went away while it was being unlocked (its service "
+                          "ended), so the bundle key in it is out of reach. Nothing was changed. "
+                          "Start your desktop's keyring again, or log in again, then ") +
+           again;
+}
+
+QString sessionBusUnreachable(const QString& again) {
+    return QStringLiteral("the session bus ") + configuredSessionBus().where +
+           QStringLiteral(", the way to your keyring, does not answer, so the bundle key in your "
+                          "keyring is out of reach. Nothing was changed. A terminal multiplexer, "
+                          "su or sudo can keep the address of a bus that has ended: start "
+                          "Quellmark from your desktop session, or log in again, then ") +
+           again;
 }
 
 // The system's words end without a full stop; ours follow them.
@@ -56,12 +81,11 @@ QString openFailureMessage(const QString& path, const OpenError& error) {
                                      "account's bundle key back from a backup.");
     case OpenFailure::KeyringLocked:
     case OpenFailure::UnlockNeeded:
-        return file + QStringLiteral("the keyring that holds its key is locked or did not answer. "
-                                     "Unlock your keyring and open the file again.");
+        return file + keyringLocked(QStringLiteral("open the file again."));
     case OpenFailure::KeyringGone:
-        return file + QStringLiteral("your keyring went away while it was being unlocked (its "
-                                     "service ended). Nothing was changed. Start your desktop's "
-                                     "keyring again, or log in again, then open the file again.");
+        return file + keyringGone(QStringLiteral("open the file again."));
+    case OpenFailure::BusUnreachable:
+        return file + sessionBusUnreachable(QStringLiteral("open the file again."));
     case OpenFailure::KeyringUnreachable:
         return file + QStringLiteral("its key is not in the key file ") + keyFile() +
                QStringLiteral(", and may be in a keyring that this session cannot reach (it has "
@@ -98,14 +122,11 @@ QString saveFailureMessage(const QString& path, SaveFailure failure, const QStri
                               "soon could undo the save. Save again, to a folder that you may "
                               "read as well as write, to be sure.");
     case SaveFailure::KeyringLocked:
-        return file + QStringLiteral("your keyring is locked or did not answer, so there is no key "
-                                     "to protect the bundle with. Unlock your keyring and save "
-                                     "again.");
+        return file + keyringLocked(QStringLiteral("save again."));
     case SaveFailure::KeyringGone:
-        return file + QStringLiteral("your keyring went away while it was being unlocked (its "
-                                     "service ended), so there is no key to protect the bundle "
-                                     "with. Nothing was changed. Start your desktop's keyring "
-                                     "again, or log in again, then save again.");
+        return file + keyringGone(QStringLiteral("save again."));
+    case SaveFailure::BusUnreachable:
+        return file + sessionBusUnreachable(QStringLiteral("save again."));
     case SaveFailure::KeyFileRefused:
         return file + keyFileRefused(QStringLiteral("save again."));
     case SaveFailure::KeyFolderRefused:
@@ -124,6 +145,13 @@ QString saveFailureMessage(const QString& path, SaveFailure failure, const QStri
     }
     return file + QStringLiteral("there is not enough memory to protect the bundle. Close other "
                                  "programs and save again.");
+}
+
+QString newKeyFileMessage() {
+    return QStringLiteral("A new bundle key was made and kept in the key file ") + keyFile() +
+           QStringLiteral(", since this session has no keyring to keep it in (a keyring of your "
+                          "desktop's may hold another). Back that file up: bundles saved with "
+                          "its key cannot be opened without it.");
 }
 
 QString openCancelledMessage(const QString& path) {

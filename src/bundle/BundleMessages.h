@@ -13,6 +13,7 @@ enum class SaveFailure {
     NotConfirmed,     // the file was replaced, but the system could not confirm it is on the disk
     KeyringLocked,    // no key file, and the keyring is locked or gave no answer
     KeyringGone,      // no key file, and the keyring's service left while it was being unlocked
+    BusUnreachable,   // no key file, and the session bus to the keyring cannot be reached
     KeyFileRefused,   // the key file is there but refused
     KeyFolderRefused, // the folder that holds the key file is refused
     CannotKeepKey,    // no key existed, and a new one could not be kept
@@ -25,6 +26,10 @@ enum class SaveFailure {
 // NotConfirmed, where the file was already replaced and the message says so.
 QString openFailureMessage(const QString& path, const OpenError& error);
 QString saveFailureMessage(const QString& path, SaveFailure failure, const QString& reason = {});
+
+// That the save made a new key, and the key file it lives in; it follows the save's own message,
+// whatever became of the save.
+QString newKeyFileMessage();
 
 // When the user cancelled the wait for the keyring's unlock: nothing was opened or saved.
 QString openCancelledMessage(const QString& path);

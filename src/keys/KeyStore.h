@@ -23,6 +23,10 @@ enum class KeyFailure {
     // No store that this session can reach holds the key, and this session has no keyring to ask
     // (no session bus, or no Secret Service on it): the key may be in the user's desktop keyring.
     KeyringUnreachable,
+    // The session bus that this session is set up to use cannot be reached (an address left over
+    // from a session that has ended, a bus that crashed): the keyring behind it may hold the key,
+    // so nothing may be made in its place.
+    SessionBusUnreachable,
     // The key file is there but refused: someone else owns it, others may read it, or its size is
     // wrong. It is never replaced, since bundles may be saved with it.
     KeyFileRefused,
@@ -35,6 +39,18 @@ enum class KeyFailure {
 };
 
 using KeyResult = Expected<BundleKey, KeyFailure>;
+
+// The key that new saves are encrypted with.
+struct KeyForSaves {
+    BundleKey key;
+    // This very call made the key and kept it in a new key file (KeyFileStore), since the session
+    // has no keyring to keep it in. The user is told that a new key exists and where it lives: a
+    // keyring out of this session's reach may hold another, and bundles saved with this one open
+    // nowhere without that file.
+    bool inNewKeyFile = false;
+};
+
+using KeyForSavesResult = Expected<KeyForSaves, KeyFailure>;
 
 // How a wait for the desktop's unlock prompt ended.
 enum class UnlockOutcome {
@@ -66,7 +82,7 @@ public:
 
     // The key that new saves are encrypted with. A store that holds no key at all makes one; a
     // store whose key exists but cannot be used fails and leaves that key alone.
-    virtual KeyResult keyForNewSaves() = 0;
+    virtual KeyForSavesResult keyForNewSaves() = 0;
 
     // After UnlockNeeded: asks the desktop to unlock what stands locked, through its own prompt,
     // and returns at once, so the window goes on while the user answers. `done` is called later

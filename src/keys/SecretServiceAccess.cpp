@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "keys/SecretServiceAccess.h"
 
+#include "keys/SessionBus.h"
+
 #include <mutex>
 
 namespace quellmark {
@@ -41,15 +43,22 @@ glib::HashTablePtr anyOfOurs() {
 
 OpenedService openService(SecretServiceFlags flags, GCancellable* cancellable, GType type) {
     routeLibsecretLog();
+    const SessionBus sessionBus = configuredSessionBus();
+    // No session bus at all: no keyring can be reached from this session, and the key file is its
+    // store. Nothing is asked, so that GLib starts no bus of its own for it.
+    if (!sessionBus.configured)
+        return {Reach::Absent, nullptr, "no session bus is set up"};
     GError* raw = nullptr;
     const glib::ObjectPtr<GDBusConnection> bus(
         g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &raw));
     glib::ErrorPtr error(raw);
     if (!bus) {
-        // No session bus at all: no keyring can be reached from this session, and the key file is
-        // its store. A wait cut short says nothing either way.
-        return {g_cancellable_is_cancelled(cancellable) ? Reach::Failed : Reach::Absent, nullptr,
-                "session bus: " + glib::describe(error.get())};
+        // The session's bus is gone or never answered, and with it, for now, the keyring that may
+        // hold the user's key. A wait cut short says nothing either way.
+        return {g_cancellable_is_cancelled(cancellable) ? Reach::Failed : Reach::BusUnreachable,
+                nullptr,
+                "session bus " + sessionBus.where.toStdString() + ": " +
+                    glib::describe(error.get())};
     }
     // g_bus_get() ends the program when the session bus goes away; losing the keyring must only
     // lose the keyring.

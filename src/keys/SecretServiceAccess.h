@@ -28,7 +28,16 @@ inline constexpr char kKeyIdAttribute[] = "key-id";
 // Attributes that match every item of ours.
 glib::HashTablePtr anyOfOurs();
 
-enum class Reach { Open, Absent, Failed };
+enum class Reach {
+    Open,
+    // No session bus is set up (SessionBus.h), or its bus says that nobody provides the Secret
+    // Service: this session has no keyring.
+    Absent,
+    // The session bus that is set up cannot be reached: the keyring behind it may be there.
+    BusUnreachable,
+    // Anything else: a keyring that may be there and failing, or a wait cut short.
+    Failed,
+};
 
 struct OpenedService {
     Reach reach = Reach::Failed;

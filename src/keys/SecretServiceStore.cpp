@@ -163,6 +163,8 @@ KeyringLookup findIn(const KeyId& id, GCancellable* cancellable) {
     const OpenedService opened = openService(kReadFlags, cancellable);
     if (opened.reach == Reach::Absent)
         return {unexpected(KeyFailure::KeyringUnreachable), false, opened.cause};
+    if (opened.reach == Reach::BusUnreachable)
+        return {unexpected(KeyFailure::SessionBusUnreachable), false, opened.cause};
     if (opened.reach != Reach::Open)
         return {unexpected(KeyFailure::KeyringLocked), false, opened.cause};
     const Attributes attributes = attributesFor(id);
@@ -184,6 +186,8 @@ KeyringSurvey surveyIn(GCancellable* cancellable) {
     const OpenedService opened = openService(kReadFlags, cancellable);
     if (opened.reach == Reach::Absent)
         return {KeyringState::NoKeyring, std::nullopt, opened.cause};
+    if (opened.reach == Reach::BusUnreachable)
+        return {KeyringState::BusUnreachable, std::nullopt, opened.cause};
     if (opened.reach != Reach::Open)
         return {KeyringState::Undecided, std::nullopt, opened.cause};
     SecretService* service = opened.service.get();

@@ -14,8 +14,8 @@ inline constexpr std::chrono::milliseconds kKeyringCallBound{3000};
 
 // What the desktop's keyring says about keys for new saves.
 enum class KeyringState {
-    // No session bus, no Secret Service on it, or a service with no keyring to save into and
-    // nothing locked: certainly no key of ours in there.
+    // No session bus set up (SessionBus.h), no Secret Service on it, or a service with no keyring
+    // to save into and nothing locked: certainly no key of ours in there.
     NoKeyring,
     // At least one key of ours that can be read; the oldest is given.
     HasKey,
@@ -28,6 +28,9 @@ enum class KeyringState {
     // Refused, failed or too slow to answer, or an item of ours that holds no key: a key of ours
     // may be there out of sight.
     Undecided,
+    // The session bus that this session is set up to use cannot be reached: the keyring behind it
+    // may hold a key of ours.
+    BusUnreachable,
 };
 
 struct KeyringSurvey {
@@ -56,8 +59,8 @@ class SecretServiceStore final {
 public:
     // The key with this id, if an unlocked item holds it and the item's secret really has that id.
     // NotHeld only when the keyring certainly lacks it; KeyringUnreachable when this session has no
-    // keyring to ask (no session bus, no Secret Service on it); KeyringLocked when it may be out of
-    // sight.
+    // keyring to ask (no session bus set up, no Secret Service on it); SessionBusUnreachable when
+    // the bus it is set up to use cannot be reached; KeyringLocked when it may be out of sight.
     KeyringLookup findKey(const KeyId& id);
     KeyringSurvey survey();
     // Asks the Secret Service to unlock what stands locked through the desktop's own prompt, and

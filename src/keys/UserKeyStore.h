@@ -14,8 +14,9 @@ namespace quellmark {
 // use the keyring when one can be used. A locked keyring that stands between the user and a key is
 // answered with UnlockNeeded, so the caller can have the desktop's own prompt shown. What it never
 // does is make a key while a keyring that is there may hold one: a keyring that stays locked,
-// refuses, fails or hangs makes its files unreadable for now, and is never a reason for a new key.
-// The decision table is in keys/linux/UserKeyStore.cpp.
+// refuses, fails or hangs, or the session bus in front of it that cannot be reached, makes its
+// files unreadable for now, and is never a reason for a new key. The decision table is in
+// keys/linux/UserKeyStore.cpp.
 class UserKeyStore final : public KeyStore {
 public:
     UserKeyStore();
@@ -24,7 +25,7 @@ public:
     UserKeyStore& operator=(const UserKeyStore&) = delete;
 
     KeyResult findKey(const KeyId& id) override;
-    KeyResult keyForNewSaves() override;
+    KeyForSavesResult keyForNewSaves() override;
     std::unique_ptr<UnlockRequest> requestUnlock(std::function<void(UnlockOutcome)> done) override;
 
 private:

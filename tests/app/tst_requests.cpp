@@ -48,10 +48,10 @@ public:
             return unexpected(KeyFailure::NotHeld);
         return copy();
     }
-    KeyResult keyForNewSaves() override {
+    KeyForSavesResult keyForNewSaves() override {
         if (locked)
             return unexpected(KeyFailure::UnlockNeeded);
-        return copy();
+        return KeyForSaves{*BundleKey::fromBytes(m_key.bytes(), kBundleKeyBytes)};
     }
 
     std::unique_ptr<UnlockRequest> requestUnlock(std::function<void(UnlockOutcome)> done) override {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "bundle/BundleMessages.h"
 #include "keys/KeyFileLocation.h"
 #include "support/BundleFixtures.h"
 #include "support/FormControls.h"
@@ -68,8 +69,8 @@ void SaveOpen::roundTripBetweenWorkspaces() {
 
     fixture.fileDialogs.queueFile(path);
     click(saver.save);
-    QCOMPARE(fixture.messages.shown,
-             QStringList{QStringLiteral("File ") + path + QStringLiteral(" saved!")});
+    QCOMPARE(fixture.messages.shown, QStringList{QStringLiteral("File ") + path +
+                                                 QStringLiteral(" saved! ") + newKeyFileMessage()});
 
     // Something else in the list first, so the open visibly replaces it.
     fill(opener.bundle, {QStringLiteral("old entry")});
@@ -144,8 +145,8 @@ void SaveOpen::saveReplacesAnExistingFileWithoutAsking() {
     fixture.fileDialogs.queueFile(path);
     click(controlsOf(form).Command17);
 
-    QCOMPARE(fixture.messages.shown,
-             QStringList{QStringLiteral("File ") + path + QStringLiteral(" saved!")});
+    QCOMPARE(fixture.messages.shown, QStringList{QStringLiteral("File ") + path +
+                                                 QStringLiteral(" saved! ") + newKeyFileMessage()});
     QCOMPARE(decryptedText(readBytes(path)), QByteArray("only\r\n"));
     QCOMPARE(ownerOnlyFault(path), QString());
     QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden),

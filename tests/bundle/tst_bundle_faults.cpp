@@ -157,8 +157,13 @@ void BundleFaults::failedSaveLeavesTheOldFile() {
         output.split(QLatin1Char('\n')).filter(QStringLiteral("message: "));
     const QByteArray protectedStart("\0Quellmark bundle v1\r\n", 22);
     if (outcome == QLatin1String("saved")) {
-        QCOMPARE(messages, QStringList{QStringLiteral("message: File ") + target +
-                                       QStringLiteral(" saved!")});
+        // Saved, under the key that this first save made in the user's key file.
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.front().startsWith(
+                     QStringLiteral("message: File ") + target +
+                     QStringLiteral(" saved! A new bundle key was made and kept in the key file ") +
+                     dataHome + QStringLiteral("/quellmark/bundle.key,")),
+                 qPrintable(output));
         QVERIFY(readBytes(target).startsWith(protectedStart));
     } else if (outcome == QLatin1String("unconfirmed")) {
         // Saved, and said to be: never "Nothing was changed", which would be untrue now.

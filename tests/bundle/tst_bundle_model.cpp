@@ -26,8 +26,9 @@ public:
     KeyResult findKey(const KeyId& id) override {
         return locked ? KeyResult(unexpected(KeyFailure::UnlockNeeded)) : m_store.findKey(id);
     }
-    KeyResult keyForNewSaves() override {
-        return locked ? KeyResult(unexpected(KeyFailure::UnlockNeeded)) : m_store.keyForNewSaves();
+    KeyForSavesResult keyForNewSaves() override {
+        return locked ? KeyForSavesResult(unexpected(KeyFailure::UnlockNeeded))
+                      : m_store.keyForNewSaves();
     }
     bool locked = false;
 
@@ -76,6 +77,8 @@ struct Bench {
     void save(EntryList& list) { saveBundle(list, dialog, folder, messages, redraw, keys, &wait); }
     void open(EntryList& list) { openBundle(list, dialog, folder, messages, keys, &wait); }
     QString saved() const { return QStringLiteral("say:File ") + file + QStringLiteral(" saved!"); }
+    // The first save in a home, which made the key.
+    QString savedUnderANewKey() const { return saved() + QLatin1Char(' ') + newKeyFileMessage(); }
 };
 
 } // namespace
@@ -84,6 +87,7 @@ class BundleModelTest final : public QObject {
     Q_OBJECT
 private slots:
     void savedEntriesOpenAsTheyWere();
+    void newKeyIsToldWhereItLives();
     void saveRefusals_data();
     void saveRefusals();
     void failedOpenLeavesTheList();
@@ -101,7 +105,7 @@ void BundleModelTest::savedEntriesOpenAsTheyWere() {
     bench.dialogs.queueFile(bench.file);
     bench.save(list);
     // The window is drawn again as soon as the dialog has gone, before anything is told.
-    QCOMPARE(bench.log.events, (QStringList{QStringLiteral("redraw"), bench.saved()}));
+    QCOMPARE(bench.log.events, (QStringList{QStringLiteral("redraw"), bench.savedUnderANewKey()}));
 
     EntryList opened;
     opened.AddItems({QStringLiteral("http://unsaved.example/")});
@@ -112,6 +116,33 @@ void BundleModelTest::savedEntriesOpenAsTheyWere() {
     QCOMPARE(bench.log.events, QStringList{});
     QCOMPARE(opened.Entries(), sample());
     QCOMPARE(opened.Text(), QString());
+}
+
+// Without a keyring, the first save makes the key in the key file and says so, naming the file,
+// even when the save itself then fails: the key exists from then on, and the bundles saved with
+// it need that file. Later saves use that key and say nothing more of it.
+void BundleModelTest::newKeyIsToldWhereItLives() {
+    Bench bench;
+    EntryList list;
+    list.AddItems(sample());
+    const QString nowhere = bench.home.path() + QStringLiteral("/no folder/saved.bundle");
+    bench.dialogs.queueFile(nowhere);
+    bench.save(list);
+    QCOMPARE(bench.log.events.size(), 2);
+    const QString failed = bench.log.events.back();
+    QVERIFY2(failed.startsWith(QStringLiteral("say:Cannot save ") + nowhere), qPrintable(failed));
+    const QString told = QStringLiteral("A new bundle key was made and kept in the key file ") +
+                         bench.home.keyFile() + QLatin1Char(',');
+    QVERIFY2(failed.contains(QStringLiteral(" save again. ") + told), qPrintable(failed));
+    QVERIFY2(failed.endsWith(QStringLiteral("Back that file up: bundles saved with its key cannot "
+                                            "be opened without it.")),
+             qPrintable(failed));
+    QVERIFY(QFileInfo::exists(bench.home.keyFile()));
+
+    bench.log.events.clear();
+    bench.dialogs.queueFile(bench.file);
+    bench.save(list);
+    QCOMPARE(bench.log.events, (QStringList{QStringLiteral("redraw"), bench.saved()}));
 }
 
 void BundleModelTest::saveRefusals_data() {
@@ -197,15 +228,17 @@ void BundleModelTest::longEntryOpensAndSavesWhole() {
 
     bench.dialogs.queueFile(bench.file);
     bench.save(list);
-    QCOMPARE(bench.log.events, (QStringList{QStringLiteral("redraw"), bench.saved()}));
+    // The first save in this fresh home makes the bundle key.
+    QCOMPARE(bench.log.events, (QStringList{QStringLiteral("redraw"), bench.savedUnderANewKey()}));
     QCOMPARE(decryptedText(readBytes(bench.file)), plain);
 }
 
 void BundleModelTest::waitingSave_data() {
     QTest::addColumn<End>("end");
-    QTest::addColumn<QString>("said"); // @f stands for the file
+    // @f stands for the file, @k for what is told of the key that the save made
+    QTest::addColumn<QString>("said");
     QTest::addColumn<bool>("written");
-    QTest::newRow("unlocked") << End::Unlocked << QStringLiteral("say:File @f saved!") << true;
+    QTest::newRow("unlocked") << End::Unlocked << QStringLiteral("say:File @f saved! @k") << true;
     QTest::newRow("cancelled") << End::CancelledByUser
                                << QStringLiteral("say:") +
                                       saveCancelledMessage(QStringLiteral("@f"))
@@ -242,6 +275,7 @@ void BundleModelTest::waitingSave() {
     bench.wait.end(end);
 
     said.replace(QStringLiteral("@f"), bench.file);
+    said.replace(QStringLiteral("@k"), newKeyFileMessage());
     QCOMPARE(bench.log.events, (QStringList{QStringLiteral("redraw"), said}));
     QCOMPARE(QFileInfo::exists(bench.file), written);
     if (!written)

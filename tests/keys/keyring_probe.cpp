@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saves and opens bundles through the real window on a private session bus, and reports what the
 // user saw and what the keyring and the key file hold. Run only by the keyring tests, through
-// keyring_session.sh (or, for a session without a bus, with QUELLMARK_PRIVATE_BUS set to the same
-// unusable address as DBUS_SESSION_BUS_ADDRESS).
+// keyring_session.sh (or, for a session without a bus or one whose bus is gone, with
+// QUELLMARK_PRIVATE_BUS set to the address that the probe is to find).
 //
 //   keyring_probe <home> <action>...
 //
@@ -147,9 +147,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <home> <action>...\n", argv[0]);
         return 2;
     }
-    // Never anyone's real keyring: only the bus that keyring_session.sh made for this run.
-    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (bus.isEmpty() || bus != qgetenv("QUELLMARK_PRIVATE_BUS")) {
+    // Never anyone's real keyring: only the bus that keyring_session.sh made for this run, or the
+    // bus, gone or never there, that the test named. Without an address, the bus is the one in
+    // the runtime folder, which the test made for this run too.
+    const QByteArray bus = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")
+                               ? qgetenv("DBUS_SESSION_BUS_ADDRESS")
+                               : "unix:path=" + qgetenv("XDG_RUNTIME_DIR") + "/bus";
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") || bus.isEmpty() ||
+        bus != qgetenv("QUELLMARK_PRIVATE_BUS")) {
         std::fprintf(stderr, "%s: run through keyring_session.sh only\n", argv[0]);
         return 2;
     }

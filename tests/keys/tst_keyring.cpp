@@ -4,6 +4,8 @@
 // store holds its key, that a locked keyring is unlocked through the desktop's own prompt, and
 // that no locked, refusing or hung keyring ever leads to a new key.
 
+#include "support/DeadSocket.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,11 +15,13 @@
 #include <QTest>
 #include <sys/stat.h>
 
+using quellmark::testing::leaveDeadSocket;
+
 namespace {
 
 // The keyring in each state a user's session can find it in.
 enum class Session {
-    NoBus,         // no session bus at all
+    NoBus,         // no session bus set up at all: no address, no bus in the runtime folder
     NoService,     // a session bus with no Secret Service on it
     Unlocked,      // unlocked with the login password
     WrongPassword, // the keyring daemon given another password: its keyrings stay locked
@@ -30,6 +34,12 @@ enum class Session {
     // The same, not unlocked, with the window on an X display and the accessibility bus running,
     // as whenever a screen reader or another assistive technology runs.
     NotUnlockedWithPrompterAndAssistiveTechnology,
+    // The keyring unlocked on its bus, and the program started with the address of a bus that has
+    // ended (a terminal multiplexer after the user logged in again, su or sudo).
+    EndedBusAddress,
+    // The same, the program given no address, and a socket at $XDG_RUNTIME_DIR/bus that nobody
+    // listens on any more: the user's bus crashed.
+    CrashedUserBus,
 };
 
 #ifdef QUELLMARK_SCRIPTED_PROMPTER
@@ -87,6 +97,7 @@ struct ProbeRun {
     bool finished = false;
     int exitCode = -1;
     QString errors;
+    QString output;
     QList<ActionOutput> actions;
 };
 
@@ -108,6 +119,12 @@ public:
     }
 
     ProbeRun run(Session session, const QStringList& actions) {
+        return runCommand(session,
+                          QStringList{QStringLiteral(QUELLMARK_KEYRING_PROBE), home()} + actions);
+    }
+
+    // Any command in the session, as the probe is run; its output stays in `output`.
+    ProbeRun runCommand(Session session, QStringList command) {
         // A runtime folder of its own for every session, as a fresh login has.
         const QString runtime = m_dir.filePath(QStringLiteral("run-%1").arg(++m_sessions));
         QDir().mkpath(runtime);
@@ -143,15 +160,28 @@ public:
                            QString::fromLocal8Bit(kAccessibleActions));
         }
 
-        const QStringList probe =
-            QStringList{QStringLiteral(QUELLMARK_KEYRING_PROBE), home()} + actions;
+        // The bus the command is told of, as the probe checks it: none but the session's own.
+        const QString userBus = QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
+        if (session == Session::EndedBusAddress) {
+            const QString ended =
+                QStringLiteral("unix:path=") + runtime + QStringLiteral("/ended-bus");
+            command = QStringList{QStringLiteral("env"),
+                                  QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + ended,
+                                  QStringLiteral("QUELLMARK_PRIVATE_BUS=") + ended} +
+                      command;
+        } else if (session == Session::CrashedUserBus) {
+            if (!leaveDeadSocket(runtime + QStringLiteral("/bus")))
+                qFatal("cannot leave a dead socket behind");
+            command = QStringList{QStringLiteral("env"), QStringLiteral("-u"),
+                                  QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                                  QStringLiteral("QUELLMARK_PRIVATE_BUS=") + userBus} +
+                      command;
+        }
         QProcess process;
         if (session == Session::NoBus) {
-            const QString nowhere = QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), nowhere);
-            env.insert(QStringLiteral("QUELLMARK_PRIVATE_BUS"), nowhere);
-            process.setProgram(probe.first());
-            process.setArguments(probe.mid(1));
+            env.insert(QStringLiteral("QUELLMARK_PRIVATE_BUS"), userBus);
+            process.setProgram(command.first());
+            process.setArguments(command.mid(1));
         } else {
             const QStringList busSession =
                 QStringList{QStringLiteral("dbus-run-session"),
@@ -160,7 +190,7 @@ public:
                             QStringLiteral("sh"),
                             QStringLiteral(QUELLMARK_KEYRING_SESSION),
                             stateName(session)} +
-                probe;
+                command;
             if (accessible) {
                 process.setProgram(QStringLiteral("xvfb-run"));
                 process.setArguments(QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
@@ -183,8 +213,8 @@ public:
         }
         result.exitCode = process.exitCode();
         result.errors = QString::fromUtf8(process.readAllStandardError());
-        for (const QString& line : QString::fromUtf8(process.readAllStandardOutput())
-                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        result.output = QString::fromUtf8(process.readAllStandardOutput());
+        for (const QString& line : result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (line.startsWith(QStringLiteral("== "))) {
                 result.actions.append(ActionOutput{line.mid(3), {}, -1});
             } else if (!result.actions.isEmpty()) {
@@ -215,6 +245,9 @@ private:
             return QStringLiteral("not-unlocked+prompter");
         case Session::UnlockedWithPrompter:
             return QStringLiteral("unlocked+prompter");
+        case Session::EndedBusAddress:
+        case Session::CrashedUserBus:
+            return QStringLiteral("unlocked");
         case Session::NotUnlockedWithPrompterAndAssistiveTechnology:
             return QStringLiteral("not-unlocked+prompter+a11y");
         }
@@ -260,6 +293,19 @@ Q_DECLARE_METATYPE(Session)
 #define EXPECT_SAVED(output, file)                                                                 \
     QCOMPARE((output).messages(),                                                                  \
              QStringList{QStringLiteral("File ") + (file) + QStringLiteral(" saved!")})
+
+// Saved under a key made for it just then, in the key file, which the message names.
+#define EXPECT_SAVED_WITH_NEW_KEY_FILE(output, file, keyFile)                                      \
+    do {                                                                                           \
+        const QStringList shown = (output).messages();                                             \
+        QCOMPARE(shown.size(), 1);                                                                 \
+        QVERIFY2(                                                                                  \
+            shown.front().startsWith(                                                              \
+                QStringLiteral("File ") + (file) +                                                 \
+                QStringLiteral(" saved! A new bundle key was made and kept in the key file ") +    \
+                (keyFile) + QLatin1Char(',')),                                                     \
+            qPrintable(shown.front()));                                                            \
+    } while (false)
 
 // One message that names the file and says, in these words among others, why.
 #define EXPECT_TOLD(output, start, words)                                                          \
@@ -307,6 +353,8 @@ private slots:
     void keyRemovedFromTheKeyring();
     void keyringKeyOutOfThisSessionsReach_data();
     void keyringKeyOutOfThisSessionsReach();
+    void sessionBusOutOfReach_data();
+    void sessionBusOutOfReach();
     void lockedKeyringIsUnlockedByTheDesktop_data();
     void lockedKeyringIsUnlockedByTheDesktop();
     void withdrawingLeavesThePromptToTheUser_data();
@@ -316,6 +364,8 @@ private slots:
     void failuresAreWrittenWhenAskedFor();
     void assistiveTechnologyChangesNothingDuringAWait_data();
     void assistiveTechnologyChangesNothingDuringAWait();
+    void unlockOnItsOwn_data();
+    void unlockOnItsOwn();
 };
 
 void Keyring::initTestCase() {
@@ -352,7 +402,7 @@ void Keyring::keyFileBundleOpensOnceAKeyringAppears() {
     const QString fresh = user.bundle(QStringLiteral("new.bundle"));
 
     RUN(before, user, Session::NoBus, QStringLiteral("save"), old);
-    EXPECT_SAVED(before.actions[0], old);
+    EXPECT_SAVED_WITH_NEW_KEY_FILE(before.actions[0], old, user.keyFile());
     const QString key = keyIdOf(old);
 
     // The keyring takes the key file's key rather than a new one: one key for old and new files.
@@ -387,7 +437,9 @@ void Keyring::keyFileWithoutAKeyring() {
 
     RUN(run, user, session, QStringLiteral("save"), first, QStringLiteral("save"), second,
         QStringLiteral("open"), first, QStringLiteral("keys"));
-    EXPECT_SAVED(run.actions[0], first);
+    // The first save says that it made a key, and where; the next one uses that key, and says
+    // nothing more.
+    EXPECT_SAVED_WITH_NEW_KEY_FILE(run.actions[0], first, user.keyFile());
     EXPECT_SAVED(run.actions[1], second);
     EXPECT_OPENED(run.actions[2]);
     QCOMPARE(keyIdOf(second), keyIdOf(first));
@@ -395,8 +447,9 @@ void Keyring::keyFileWithoutAKeyring() {
     QCOMPARE(run.actions[3].keyFile(), QStringList{keyIdOf(first)});
 }
 
-// A session without a bus makes a key file though the keyring holds a key out of its reach; once
-// both can be reached, each file opens with its own key and new saves use the keyring's.
+// A session without a bus makes a key file though the keyring holds a key out of its reach, and
+// says so, naming the file; once both can be reached, each file opens with its own key and new
+// saves use the keyring's.
 void Keyring::eachStoreOpensItsOwnFiles() {
     KeyringUser user;
     const QString inKeyring = user.bundle(QStringLiteral("keyring.bundle"));
@@ -406,7 +459,7 @@ void Keyring::eachStoreOpensItsOwnFiles() {
     RUN(desktop, user, Session::Unlocked, QStringLiteral("save"), inKeyring);
     EXPECT_SAVED(desktop.actions[0], inKeyring);
     RUN(console, user, Session::NoBus, QStringLiteral("save"), inKeyFile);
-    EXPECT_SAVED(console.actions[0], inKeyFile);
+    EXPECT_SAVED_WITH_NEW_KEY_FILE(console.actions[0], inKeyFile, user.keyFile());
     const QString keyringKey = keyIdOf(inKeyring);
     const QString fileKey = keyIdOf(inKeyFile);
     QVERIFY(keyringKey != fileKey);
@@ -427,6 +480,7 @@ void Keyring::undecidedKeyringSavesWithTheKeyFile_data() {
     QTest::newRow("keyring not unlocked") << Session::NotUnlocked;
     // The key file gives a key, so nothing needs the keyring: the user is not asked.
     QTest::newRow("keyring not unlocked, a prompter at hand") << Session::NotUnlockedWithPrompter;
+    QTest::newRow("a bus that has ended in front of the keyring") << Session::EndedBusAddress;
 }
 
 // A keyring that cannot say whether it holds a key still lets the key that exists be used.
@@ -443,7 +497,7 @@ void Keyring::undecidedKeyringSavesWithTheKeyFile() {
     const QString fresh = user.bundle(QStringLiteral("new.bundle"));
 
     RUN(before, user, Session::NoBus, QStringLiteral("save"), old);
-    EXPECT_SAVED(before.actions[0], old);
+    EXPECT_SAVED_WITH_NEW_KEY_FILE(before.actions[0], old, user.keyFile());
     // A login keyring on the disk, with no bundle key in it, that the next session finds locked.
     RUN(keyringMade, user, Session::Unlocked, QStringLiteral("keys"));
     QCOMPARE(keyringMade.actions[0].keyring(), QStringList());
@@ -491,7 +545,10 @@ void Keyring::noNewKeyWhileOneMayExist() {
 
     RUN(before, user, keyAt == KeyAt::Keyring ? Session::Unlocked : Session::NoBus,
         QStringLiteral("save"), old);
-    EXPECT_SAVED(before.actions[0], old);
+    if (keyAt == KeyAt::Keyring)
+        EXPECT_SAVED(before.actions[0], old);
+    else
+        EXPECT_SAVED_WITH_NEW_KEY_FILE(before.actions[0], old, user.keyFile());
     const QString key = keyIdOf(old);
     QByteArray keyFileBytes;
     if (keyAt == KeyAt::RefusedKeyFile) {
@@ -559,6 +616,43 @@ void Keyring::keyringKeyOutOfThisSessionsReach() {
     EXPECT_NOT_OPENED(console.actions[0], bundle,
                       QStringLiteral("may be in a keyring that this session cannot reach"));
     QVERIFY(!console.actions[0].messages().front().contains(QStringLiteral("does not hold")));
+}
+
+void Keyring::sessionBusOutOfReach_data() {
+    QTest::addColumn<Session>("session");
+    QTest::newRow("an address whose bus has ended") << Session::EndedBusAddress;
+    QTest::newRow("the user's bus socket, left by a bus that crashed") << Session::CrashedUserBus;
+}
+
+// The keyring is there, unlocked and holding the user's key, but the program was started with a
+// session bus that cannot be reached. That is no session without a keyring: the bundle saved with
+// the keyring's key does not open, a save makes no key file, each says what to do, at once, and
+// afterwards both stores hold what they held before.
+void Keyring::sessionBusOutOfReach() {
+    QFETCH(Session, session);
+    KeyringUser user;
+    const QString old = user.bundle(QStringLiteral("old.bundle"));
+    const QString fresh = user.bundle(QStringLiteral("new.bundle"));
+    RUN(before, user, Session::Unlocked, QStringLiteral("save"), old);
+    EXPECT_SAVED(before.actions[0], old);
+    const QString key = keyIdOf(old);
+
+    RUN(cut, user, session, QStringLiteral("open"), old, QStringLiteral("save"), fresh);
+    const QString what = QStringLiteral("does not answer, so the bundle key in your keyring is out "
+                                        "of reach. Nothing was changed.");
+    EXPECT_NOT_OPENED(cut.actions[0], old, what);
+    EXPECT_NOT_SAVED(cut.actions[1], fresh, what);
+    QVERIFY2(cut.actions[1].messages().front().contains(
+                 QStringLiteral("start Quellmark from your desktop session, or log in again, then "
+                                "save again.")),
+             qPrintable(cut.actions[1].messages().front()));
+    for (const ActionOutput& action : cut.actions)
+        QVERIFY2(action.elapsedMs < kLongerThanAnyBoundedWait,
+                 qPrintable(QString::number(action.elapsedMs)));
+
+    RUN(after, user, Session::Unlocked, QStringLiteral("keys"));
+    QCOMPARE(after.actions[0].keyring(), QStringList{itemHolding(key)});
+    QCOMPARE(after.actions[0].keyFile(), QStringList{QStringLiteral("none")});
 }
 
 enum class Answer { Password, Cancel, WrongThenCancel, CancelWait, EndService };
@@ -852,6 +946,29 @@ void Keyring::assistiveTechnologyChangesNothingDuringAWait() {
         EXPECT_SAVED(done, fresh);
     }
     QCOMPARE(readAll(old), oldBytes);
+}
+
+void Keyring::unlockOnItsOwn_data() {
+    QTest::addColumn<QString>("check");
+    QTest::newRow("five unlocks leave nothing behind") << QStringLiteral("descriptorsStayTheSame");
+    QTest::newRow("a request joins as the unlock ends") << QStringLiteral("joinAtTheWorkersEnd");
+    QTest::newRow("the bound passes as the prompt is asked for")
+        << QStringLiteral("boundNeverDeniesAShownPrompt");
+}
+
+// The unlock itself, without the window (keyring_unlock_checks, over a login keyring that this
+// user's first session made): what it leaves in the process, and the moments where a request and
+// the unlock's worker meet, placed exactly by the unlock's seams.
+void Keyring::unlockOnItsOwn() {
+    QFETCH(QString, check);
+    REQUIRE_SCRIPTED_PROMPTER();
+    KeyringUser user;
+    RUN(made, user, Session::Unlocked, QStringLiteral("keys"));
+    const ProbeRun checks =
+        user.runCommand(Session::NotUnlockedWithPrompter,
+                        QStringList{QStringLiteral(QUELLMARK_UNLOCK_CHECKS), check});
+    QVERIFY2(checks.finished && checks.exitCode == 0,
+             qPrintable(checks.output + QLatin1Char('\n') + checks.errors));
 }
 
 QTEST_MAIN(Keyring)

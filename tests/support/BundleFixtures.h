@@ -14,9 +14,9 @@ namespace quellmark::testing {
 // A home folder of its own with Qt's test mode on, so the bundle key lives in
 // <home>/.qttest/share/quellmark (on Windows in Qt's test folder of the user's local data, with
 // whatever lay there put aside meanwhile) and no test ever reads or makes the user's real key.
-// Changing to another home stands for another user account. The session bus address points
-// nowhere, so no test reaches the user's real keyring either: the key file is the only store (the
-// keyring tests bring a keyring of their own).
+// Changing to another home stands for another user account. The session bus address is empty, a
+// session without a bus, so no test reaches the user's real keyring either: the key file is the
+// only store (the keyring tests bring a keyring of their own).
 class ScopedHome final {
 public:
     ScopedHome();

@@ -183,15 +183,16 @@ KeyResult UserKeyStore::findKey(const KeyId& id) {
 }
 
 // The key for new saves: the key file's, or a new one when there is no key file at all. A key
-// file that is there but refused, or that this account cannot open, is never replaced.
-KeyResult UserKeyStore::keyForNewSaves() {
+// file that is there but refused, or that this account cannot open, is never replaced. A new key
+// is not told of: the key file is this account's only store, so no other key can stand beside it.
+KeyForSavesResult UserKeyStore::keyForNewSaves() {
     KeyFileRead file = readKeyFile();
     switch (file.state) {
     case FileState::Loaded:
-        return std::move(*file.key);
+        return KeyForSaves{std::move(*file.key)};
     case FileState::Missing:
         if (std::optional<BundleKey> key = createKeyFile())
-            return std::move(*key);
+            return KeyForSaves{std::move(*key)};
         return unexpected(KeyFailure::CannotKeep);
     case FileState::NotOurs:
     case FileState::FileRefused:

@@ -14,8 +14,7 @@ ScopedHome::ScopedHome()
         m_previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     QStandardPaths::setTestModeEnabled(true);
     qputenv("HOME", QFile::encodeName(m_home.path()));
-    qputenv("DBUS_SESSION_BUS_ADDRESS",
-            "unix:path=" + QFile::encodeName(m_home.path()) + "/no-bus");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray(""));
 }
 
 ScopedHome::~ScopedHome() {
