@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "bundle/BundleMessages.h"
 #include "keys/KeyFileLocation.h"
 #include "support/BundleFixtures.h"
 #include "support/FormControls.h"
@@ -70,7 +69,7 @@ void SaveOpen::roundTripBetweenWorkspaces() {
     fixture.fileDialogs.queueFile(path);
     click(saver.save);
     QCOMPARE(fixture.messages.shown, QStringList{QStringLiteral("File ") + path +
-                                                 QStringLiteral(" saved! ") + newKeyFileMessage()});
+                                                 QStringLiteral(" saved!") + newKeyNote()});
 
     // Something else in the list first, so the open visibly replaces it.
     fill(opener.bundle, {QStringLiteral("old entry")});
@@ -146,7 +145,7 @@ void SaveOpen::saveReplacesAnExistingFileWithoutAsking() {
     click(controlsOf(form).Command17);
 
     QCOMPARE(fixture.messages.shown, QStringList{QStringLiteral("File ") + path +
-                                                 QStringLiteral(" saved! ") + newKeyFileMessage()});
+                                                 QStringLiteral(" saved!") + newKeyNote()});
     QCOMPARE(decryptedText(readBytes(path)), QByteArray("only\r\n"));
     QCOMPARE(ownerOnlyFault(path), QString());
     QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden),

@@ -35,6 +35,11 @@ private:
     bool m_putAside = false;
 };
 
+// What a save that made the bundle key adds to its "saved!": on Linux, where these tests run
+// without a keyring, where the new key is kept and that it must be backed up; nothing on Windows,
+// whose data protection keeps every key in the key file.
+QString newKeyNote();
+
 // Stands in for the text component while it lives and records every call, in order, as
 // "text|characters|mode"; the operation itself is the real stand-in's.
 class RecordingTextComponent final {
