@@ -38,10 +38,10 @@ package_packages=(dpkg-dev debhelper)
 lintian_packages=(lintian)
 # The Windows build: Debian's mingw-w64 (the posix thread model, whose GCC has std::thread), the
 # tools to unpack Debian's source packages of the libraries it builds for Windows, Wine and a
-# display for the tests under it, and NSIS for the installer.
+# display for the tests under it, and NSIS and zip for the installer and the zip of the release.
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 dpkg-dev
-                  wine wine64 xvfb xauth nsis qt6-base-dev qt6-base-dev-tools cmake ninja-build
-                  pkg-config python3 perl autoconf automake libtool)
+                  wine wine64 xvfb xauth nsis zip unzip qt6-base-dev qt6-base-dev-tools cmake
+                  ninja-build pkg-config python3 perl autoconf automake libtool)
 
 packages=("${build_packages[@]}")
 check=false
