@@ -7,10 +7,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h, which it builds on.
+#include <psapi.h>
+#else
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace quellmark;
 using namespace quellmark::testing;
@@ -78,9 +84,14 @@ struct SavedBundle {
 
 // What each refusal says, in a few words of its message.
 const QString kDamaged = QStringLiteral("it is not a bundle file, or it is damaged");
+#ifdef Q_OS_WIN
+// Windows keeps the key in the key file alone.
+const QString kKeyElsewhere = QStringLiteral("saved under a key that this account does not hold");
+#else
 // These tests run without a session bus: a key that is not in the key file may be in a keyring that
 // the session cannot reach, and is told so.
 const QString kKeyElsewhere = QStringLiteral("its key is not in the key file");
+#endif
 const QString kKeyFileRefused = QStringLiteral("the key file ");
 const QString kKeyFolderRefused = QStringLiteral("the key folder ");
 const QString kTooLarge = QStringLiteral("larger than 64 MiB");
@@ -90,9 +101,16 @@ constexpr int kKeyIdOffset = 23;
 constexpr int kKeyIdEnd = kKeyIdOffset + 16;
 
 long peakMemoryKiB() {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return long(counters.PeakWorkingSetSize / 1024);
+#else
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+#endif
 }
 
 QByteArray withByte(QByteArray bytes, int offset, char value) {
@@ -124,6 +142,10 @@ private slots:
 // tests/data/saved-by-1.0.bundle was saved through the window of the first release, with the key
 // file below: files saved since then must go on opening.
 void BundleProtection::fileSavedByTheFirstReleaseOpens() {
+#ifdef Q_OS_WIN
+    QSKIP("the key file on Windows holds the key as the system's data protection wraps it: the "
+          "Windows tests open this file with its key so wrapped");
+#else
     ScopedHome home;
     QVERIFY(QDir().mkpath(home.keyFolder()));
     QCOMPARE(::chmod(QFile::encodeName(home.keyFolder()).constData(), 0700), 0);
@@ -144,6 +166,7 @@ void BundleProtection::fileSavedByTheFirstReleaseOpens() {
                         QStringLiteral("someone") + QChar(0xAC) + QStringLiteral("pass-%1").arg(i);
     QCOMPARE(controlsOf(form).List4->Entries(), expected);
     QVERIFY(fixture.messages.shown.isEmpty());
+#endif
 }
 
 void BundleProtection::anotherUsersKeyCannotOpen() {
@@ -234,13 +257,20 @@ void BundleProtection::fileOverTheSizeLimitIsRefused() {
 
 void BundleProtection::badKeyFileIsRefusedAndKept_data() {
     QTest::addColumn<QString>("damage");
+#ifndef Q_OS_WIN
+    // Windows' own kinds of links and access lists are the Windows tests' to make.
     QTest::newRow("readable by others (0644)") << QStringLiteral("mode");
     QTest::newRow("a symlink to the right key") << QStringLiteral("symlink");
+#endif
     // The key under a second name, outside the key folder.
     QTest::newRow("hard-linked") << QStringLiteral("hard link");
+#ifndef Q_OS_WIN
     // Even one to the user's own folder: a link can be pointed elsewhere between two uses.
     QTest::newRow("key folder swapped for a symlink to it") << QStringLiteral("folder link");
+    // Windows' data protection reads its own wrapping by its own lengths, and only a byte within
+    // them is damage (the Windows tests flip those).
     QTest::newRow("one byte too long") << QStringLiteral("long");
+#endif
     QTest::newRow("one byte too short") << QStringLiteral("short");
     QTest::newRow("a folder") << QStringLiteral("folder");
 }
@@ -251,27 +281,37 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
     SavedBundle saved;
     const QString key = home.keyFile();
     const QByteArray goodKey = readBytes(key);
+#ifndef Q_OS_WIN
     QCOMPARE(goodKey.size(), 32);
+#endif
 
-    if (damage == QLatin1String("mode")) {
+    if (damage == QLatin1String("hard link")) {
+        const QString secondName = home.path() + QStringLiteral("/second-name.key");
+#ifdef Q_OS_WIN
+        QVERIFY(CreateHardLinkW(
+            reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(secondName).utf16()),
+            reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(key).utf16()), nullptr));
+#else
+        QCOMPARE(
+            ::link(QFile::encodeName(key).constData(), QFile::encodeName(secondName).constData()),
+            0);
+#endif
+#ifndef Q_OS_WIN
+    } else if (damage == QLatin1String("mode")) {
         QCOMPARE(::chmod(QFile::encodeName(key).constData(), 0644), 0);
     } else if (damage == QLatin1String("symlink")) {
         const QString elsewhere = home.path() + QStringLiteral("/elsewhere.key");
         QVERIFY(QFile::rename(key, elsewhere));
         QVERIFY(QFile::link(elsewhere, key));
-    } else if (damage == QLatin1String("hard link")) {
-        const QString secondName = home.path() + QStringLiteral("/second-name.key");
-        QCOMPARE(
-            ::link(QFile::encodeName(key).constData(), QFile::encodeName(secondName).constData()),
-            0);
     } else if (damage == QLatin1String("folder link")) {
         const QString elsewhere = home.path() + QStringLiteral("/elsewhere");
         QVERIFY(QFile::rename(home.keyFolder(), elsewhere));
         QVERIFY(QFile::link(elsewhere, home.keyFolder()));
+#endif
     } else if (damage == QLatin1String("long")) {
         writeBytes(key, goodKey + 'x');
     } else if (damage == QLatin1String("short")) {
-        writeBytes(key, goodKey.left(31));
+        writeBytes(key, goodKey.left(goodKey.size() - 1));
     } else {
         QVERIFY(QFile::remove(key));
         QVERIFY(QDir().mkdir(key));
@@ -303,7 +343,7 @@ void BundleProtection::badKeyFileIsRefusedAndKept() {
     QCOMPARE(after.size(), before.size());
     QCOMPARE(after.permissions(), before.permissions());
     if (!after.isDir() && !after.isSymLink())
-        QCOMPARE(readBytes(key).left(31), goodKey.left(31));
+        QCOMPARE(readBytes(key).left(goodKey.size() - 1), goodKey.left(goodKey.size() - 1));
     QCOMPARE(QFileInfo(home.keyFolder()).isSymLink(), damage == QLatin1String("folder link"));
 }
 
@@ -314,6 +354,9 @@ void BundleProtection::keyFileOrFolderOfAnotherOwnerIsRefused_data() {
 }
 
 void BundleProtection::keyFileOrFolderOfAnotherOwnerIsRefused() {
+#ifdef Q_OS_WIN
+    QSKIP("giving a file to another account takes an administrator on Windows");
+#else
     QFETCH(bool, folder);
     if (::geteuid() != 0)
         QSKIP("only root can give the key file to another user");
@@ -328,6 +371,7 @@ void BundleProtection::keyFileOrFolderOfAnotherOwnerIsRefused() {
     QVERIFY2(refusal.contains((folder ? kKeyFolderRefused : kKeyFileRefused) +
                               QDir::toNativeSeparators(owned)),
              qPrintable(refusal));
+#endif
 }
 
 // Damage anywhere in a large bundle, even past the last line that reading would take, leaves the

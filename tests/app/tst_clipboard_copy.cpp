@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch/PasswordClipboard.h"
+#include "support/ClipboardMarks.h"
 #include "support/DesktopFormFixture.h"
 #include "support/FormControls.h"
 #include "support/FormFixture.h"
@@ -22,9 +23,7 @@ namespace {
 
 const QString kCopied = QStringLiteral("Added to clipboard!");
 
-const QString kHint = QStringLiteral("x-kde-passwordManagerHint");
-const QString kToken = QStringLiteral("application/x-quellmark-copy-token");
-const QStringList kSecretFormats = {QStringLiteral("text/plain"), kHint, kToken};
+const QStringList kSecretFormats = secretCopyFormats();
 
 struct CopyButton {
     QPushButton* button;
@@ -113,8 +112,8 @@ void ClipboardCopyTest::copy() {
     if (copy.password) {
         // Marked for clipboard managers, told apart by a random token, and on its way out again.
         QCOMPARE(held->formats(), kSecretFormats);
-        QCOMPARE(held->data(kHint), QByteArray("secret"));
-        QCOMPARE(held->data(kToken).size(), 32);
+        QCOMPARE(missingSecretMark(*held), QString());
+        QCOMPARE(held->data(kCopyTokenFormat).size(), 32);
         QVERIFY(expiry(form)->isActive());
         QCOMPARE(expiry(form)->intervalAsDuration(), std::chrono::seconds(30));
     } else {
@@ -182,8 +181,8 @@ void ClipboardCopyTest::passwordLeaves() {
     else if (after == QLatin1String("another secret")) {
         auto* other = new QMimeData;
         other->setText(QStringLiteral("s3cret"));
-        other->setData(kHint, "secret");
-        other->setData(kToken, QByteArray(32, 'a'));
+        addSecretMarks(*other);
+        other->setData(kCopyTokenFormat, QByteArray(32, 'a'));
         clipboard->setMimeData(other);
     }
 
@@ -206,9 +205,9 @@ void ClipboardCopyTest::everyCopyHasItsOwnToken() {
     QClipboard* clipboard = QGuiApplication::clipboard();
 
     click(controlsOf(form).Command8);
-    const QByteArray first = clipboard->mimeData()->data(kToken);
+    const QByteArray first = clipboard->mimeData()->data(kCopyTokenFormat);
     click(controlsOf(form).Command8);
-    const QByteArray second = clipboard->mimeData()->data(kToken);
+    const QByteArray second = clipboard->mimeData()->data(kCopyTokenFormat);
 
     QCOMPARE(first.size(), 32);
     QVERIFY(first != second);

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
+#endif
 
 using namespace quellmark;
 using namespace quellmark::testing;
@@ -59,11 +61,13 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, told);
         QProcess lookup;
+#ifndef Q_OS_WIN
         // The stop is an abort; it leaves no core file behind.
         lookup.setChildProcessModifier([] {
             const rlimit none{0, 0};
             ::setrlimit(RLIMIT_CORE, &none);
         });
+#endif
         lookup.start(QCoreApplication::applicationFilePath(),
                      {QString::fromLatin1(kFaultOption), fault});
         QVERIFY(lookup.waitForFinished(60000));

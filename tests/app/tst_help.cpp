@@ -63,7 +63,8 @@ void HelpTest::loadHelpNamesThePageBesideTheProgram() {
 
     chooseMenuItem(form, controlsOf(form).mnuHelp, controlsOf(form).mnuLoadHelp);
 
-    QCOMPARE(fixture.shell.localFiles, QStringList{expected});
+    // Named as the system names files, since the window builds it on AppPath.
+    QCOMPARE(fixture.shell.localFiles, QStringList{QDir::toNativeSeparators(expected)});
     QVERIFY(fixture.shell.addresses.isEmpty());
     QVERIFY(fixture.messages.shown.isEmpty());
 }
@@ -87,7 +88,8 @@ void HelpTest::pageThatCannotBeShownIsTold() {
     QFETCH(bool, handedOn);
 
     FormFixture fixture;
-    const QString path = QDir(fixture.folder()).filePath(QStringLiteral("index.html"));
+    const QString path =
+        QDir::toNativeSeparators(QDir(fixture.folder()).filePath(QStringLiteral("index.html")));
     if (page == QLatin1String("file"))
         writePage(path);
     else if (page == QLatin1String("folder"))
@@ -120,7 +122,8 @@ void HelpTest::rootFolderWithoutPageIsTold() {
     QVERIFY(fixture.shell.localFiles.isEmpty());
     QCOMPARE(fixture.messages.shown.size(), 1);
     QVERIFY2(fixture.messages.shown.first().startsWith(
-                 QStringLiteral("Cannot show the help page /index.html: ")),
+                 QStringLiteral("Cannot show the help page ") +
+                 QDir::toNativeSeparators(QStringLiteral("/index.html: "))),
              qPrintable(fixture.messages.shown.first()));
 }
 

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QTest>
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using namespace quellmark;
 using namespace quellmark::testing;
@@ -140,9 +142,12 @@ void PlainBundles::fileThatCannotBeOpenedChangesNothing_data() {
     const QString notABundle = QStringLiteral("it is not a bundle file, or it is damaged");
     QTest::newRow("missing file") << QStringLiteral("missing.bundle") << cannotRead;
     QTest::newRow("a folder") << QStringLiteral("folder.bundle") << cannotRead;
+#ifndef Q_OS_WIN
     QTest::newRow("a FIFO, which must not hang") << QStringLiteral("fifo.bundle") << notABundle;
+#endif
     QTest::newRow("empty name") << QString() << cannotRead;
-    QTest::newRow("a NUL among the first bytes") << QStringLiteral("nul.bundle") << notABundle;
+    // Not "nul.bundle": Windows reads that name as its null device.
+    QTest::newRow("a NUL among the first bytes") << QStringLiteral("nul-byte.bundle") << notABundle;
     QTest::newRow("UTF-16 text") << QStringLiteral("utf16.bundle") << notABundle;
 }
 
@@ -153,8 +158,10 @@ void PlainBundles::fileThatCannotBeOpenedChangesNothing() {
     FormFixture fixture;
     Form1& form = fixture.open();
     QVERIFY(QDir(fixture.folder()).mkdir(QStringLiteral("folder.bundle")));
+#ifndef Q_OS_WIN
     QCOMPARE(::mkfifo(QFile::encodeName(fixture.folder() + "/fifo.bundle").constData(), 0600), 0);
-    fixture.writeFile(QStringLiteral("nul.bundle"), QByteArray("A\r\nB\0C\r\n", 8));
+#endif
+    fixture.writeFile(QStringLiteral("nul-byte.bundle"), QByteArray("A\r\nB\0C\r\n", 8));
     fixture.writeFile(QStringLiteral("utf16.bundle"), QByteArray("A\0\r\0\n\0", 6));
     controlsOf(form).List2->AddItem(QStringLiteral("kept"));
 

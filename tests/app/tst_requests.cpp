@@ -505,6 +505,10 @@ void Requests::signalDuringAHandlerQuitsOnceItEnds() {
 // The handler only writes to a pipe; received() comes from the event loop, and the process lives
 // on to quit in its own time.
 void Requests::quitSignalsReachTheEventLoop() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows sends no signals: its session's end comes as a window message, which "
+          "tests/windows sends to the real window");
+#else
     QuitRequests quitSignals;
     QVERIFY(quitSignals.isListening());
     QSignalSpy received(&quitSignals, &QuitRequests::received);
@@ -514,6 +518,7 @@ void Requests::quitSignalsReachTheEventLoop() {
         QCOMPARE(received.count(), before);
         QTRY_COMPARE(received.count(), before + 1);
     }
+#endif
 }
 
 void Requests::quitIsOneRequest_data() {

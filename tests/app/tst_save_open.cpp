@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "bundle/BundleMessages.h"
-#include "keys/KeyFileStore.h"
+#include "keys/KeyFileLocation.h"
 #include "support/BundleFixtures.h"
 #include "support/FormControls.h"
 #include "support/FormFixture.h"
+#include "support/OwnerOnlyCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
-#include <sys/stat.h>
 
 using namespace quellmark;
 using namespace quellmark::testing;
@@ -25,13 +24,6 @@ void fill(ListBox* list, const QStringList& entries) {
     list->Clear();
     for (const QString& entry : entries)
         list->AddItem(entry);
-}
-
-mode_t modeOf(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0;
-    return info.st_mode & 07777;
 }
 
 } // namespace
@@ -77,7 +69,7 @@ void SaveOpen::roundTripBetweenWorkspaces() {
     fixture.fileDialogs.queueFile(path);
     click(saver.save);
     QCOMPARE(fixture.messages.shown, QStringList{QStringLiteral("File ") + path +
-                                                 QStringLiteral(" saved! ") + newKeyFileMessage()});
+                                                 QStringLiteral(" saved!") + newKeyNote()});
 
     // Something else in the list first, so the open visibly replaces it.
     fill(opener.bundle, {QStringLiteral("old entry")});
@@ -105,7 +97,7 @@ void SaveOpen::savedFileHoldsExactlyTheBundleTextProtected() {
     const QByteArray file = readBytes(path);
     QVERIFY(file.startsWith(QByteArray("\0Quellmark bundle v1\r\n", 22)));
     QCOMPARE(decryptedText(file), QByteArray("A\r\nB\xACu\xACp\r\nC\r\n"));
-    QCOMPARE(modeOf(path), mode_t(0600));
+    QCOMPARE(ownerOnlyFault(path), QString());
 }
 
 void SaveOpen::passwordNeverReachesTheDiskAndEachSaveDiffers() {
@@ -153,9 +145,9 @@ void SaveOpen::saveReplacesAnExistingFileWithoutAsking() {
     click(controlsOf(form).Command17);
 
     QCOMPARE(fixture.messages.shown, QStringList{QStringLiteral("File ") + path +
-                                                 QStringLiteral(" saved! ") + newKeyFileMessage()});
+                                                 QStringLiteral(" saved!") + newKeyNote()});
     QCOMPARE(decryptedText(readBytes(path)), QByteArray("only\r\n"));
-    QCOMPARE(modeOf(path), mode_t(0600));
+    QCOMPARE(ownerOnlyFault(path), QString());
     QCOMPARE(QDir(fixture.folder()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("no extension")}); // no temporary file left behind
 }
@@ -165,15 +157,20 @@ void SaveOpen::keyIsMadePrivateOnTheFirstSave() {
     FormFixture fixture;
     Form1& form = fixture.open();
     QVERIFY(!QFileInfo::exists(home.keyFile()));
-    QCOMPARE(KeyFileStore::keyFilePath(), home.keyFile());
+    QCOMPARE(keyFilePath(), home.keyFile());
     fill(controlsOf(form).List2, kEntries);
     fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("k.bundle")));
     click(controlsOf(form).Command5);
 
-    QCOMPARE(modeOf(home.keyFolder()), mode_t(0700));
-    QCOMPARE(modeOf(home.keyFile()), mode_t(0600));
+    QCOMPARE(ownerOnlyFault(home.keyFolder()), QString());
+    QCOMPARE(ownerOnlyFault(home.keyFile()), QString());
     const QByteArray key = readBytes(home.keyFile());
+#ifdef Q_OS_WIN
+    // The key as the system's data protection wraps it (the Windows tests unwrap it).
+    QVERIFY(key.size() > 32);
+#else
     QCOMPARE(key.size(), 32);
+#endif
 
     // Later saves use the same key.
     fixture.fileDialogs.queueFile(QDir(fixture.folder()).filePath(QStringLiteral("k2.bundle")));
@@ -184,6 +181,10 @@ void SaveOpen::keyIsMadePrivateOnTheFirstSave() {
 }
 
 void SaveOpen::looseKeyFolderIsTightened() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps the key folder among the user's own local data, and the key file "
+          "carries an access list of its own from its creation");
+#endif
     ScopedHome home;
     QVERIFY(QDir().mkpath(home.keyFolder()));
     QVERIFY(QFile::setPermissions(
@@ -196,8 +197,8 @@ void SaveOpen::looseKeyFolderIsTightened() {
     click(controlsOf(form).Command5);
 
     QCOMPARE(fixture.messages.shown.size(), 1);
-    QCOMPARE(modeOf(home.keyFolder()), mode_t(0700));
-    QCOMPARE(modeOf(home.keyFile()), mode_t(0600));
+    QCOMPARE(ownerOnlyFault(home.keyFolder()), QString());
+    QCOMPARE(ownerOnlyFault(home.keyFile()), QString());
 }
 
 void SaveOpen::nothingToSave_data() {

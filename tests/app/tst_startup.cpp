@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,10 +32,18 @@ class StartupTest final : public QObject {
     Q_OBJECT
 
     // The user's data home for this run: the user's own copies of the data files go in its
-    // quellmark folder, and no test reads the real one.
+    // quellmark folder, and no test reads the real one. Windows finds the user's folders through
+    // the user's profile, never through a variable: Qt's test folder stands in there.
     QTemporaryDir m_dataHome;
 
-    QString ownFolder() const { return m_dataHome.filePath(QStringLiteral("quellmark")); }
+    QString ownFolder() const {
+#ifdef Q_OS_WIN
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QStringLiteral("/quellmark");
+#else
+        return m_dataHome.filePath(QStringLiteral("quellmark"));
+#endif
+    }
 
     void writeOwnCopy(const QString& name, const QByteArray& bytes) const {
         QVERIFY(QDir().mkpath(ownFolder()));
@@ -52,10 +61,16 @@ class StartupTest final : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_dataHome.isValid());
+#ifdef Q_OS_WIN
+        QStandardPaths::setTestModeEnabled(true);
+#else
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
+#endif
     }
 
-    void cleanup() { QVERIFY(QDir(ownFolder()).removeRecursively()); }
+    void cleanup() {
+        QVERIFY(QDir(ownFolder()).removeRecursively());
+    }
 
     void loadsEachFileIntoItsList() {
         FormFixture fixture;
@@ -193,7 +208,10 @@ private slots:
     void unreadableOwnCopyIsTold_data() {
         QTest::addColumn<bool>("dangling");
         QTest::newRow("a folder in its place") << false;
+#ifndef Q_OS_WIN
+        // Qt makes a shortcut file on Windows, which is a file like any other.
         QTest::newRow("a link that leads nowhere") << true;
+#endif
     }
 
     void unreadableOwnCopyIsTold() {
@@ -249,7 +267,9 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, appPath);
         FormFixture fixture;
-        QCOMPARE(fixture.openIn(folder).AppPath(), appPath);
+        // In the system's own notation: backslashes on Windows, where the classic AppPath ends in
+        // one.
+        QCOMPARE(fixture.openIn(folder).AppPath(), QDir::toNativeSeparators(appPath));
     }
 
     void dataFilesAreFoundThroughAFolderEndingInASeparator() {

@@ -78,7 +78,7 @@ struct Bench {
     void open(EntryList& list) { openBundle(list, dialog, folder, messages, keys, &wait); }
     QString saved() const { return QStringLiteral("say:File ") + file + QStringLiteral(" saved!"); }
     // The first save in a home, which made the key.
-    QString savedUnderANewKey() const { return saved() + QLatin1Char(' ') + newKeyFileMessage(); }
+    QString savedUnderANewKey() const { return saved() + newKeyNote(); }
 };
 
 } // namespace
@@ -122,6 +122,8 @@ void BundleModelTest::savedEntriesOpenAsTheyWere() {
 // even when the save itself then fails: the key exists from then on, and the bundles saved with
 // it need that file. Later saves use that key and say nothing more of it.
 void BundleModelTest::newKeyIsToldWhereItLives() {
+    if (newKeyNote().isEmpty())
+        QSKIP("this system keeps every key in the key file: a new one is nothing to tell");
     Bench bench;
     EntryList list;
     list.AddItems(sample());
@@ -238,7 +240,7 @@ void BundleModelTest::waitingSave_data() {
     // @f stands for the file, @k for what is told of the key that the save made
     QTest::addColumn<QString>("said");
     QTest::addColumn<bool>("written");
-    QTest::newRow("unlocked") << End::Unlocked << QStringLiteral("say:File @f saved! @k") << true;
+    QTest::newRow("unlocked") << End::Unlocked << QStringLiteral("say:File @f saved!@k") << true;
     QTest::newRow("cancelled") << End::CancelledByUser
                                << QStringLiteral("say:") +
                                       saveCancelledMessage(QStringLiteral("@f"))
@@ -275,7 +277,7 @@ void BundleModelTest::waitingSave() {
     bench.wait.end(end);
 
     said.replace(QStringLiteral("@f"), bench.file);
-    said.replace(QStringLiteral("@k"), newKeyFileMessage());
+    said.replace(QStringLiteral("@k"), newKeyNote());
     QCOMPARE(bench.log.events, (QStringList{QStringLiteral("redraw"), said}));
     QCOMPARE(QFileInfo::exists(bench.file), written);
     if (!written)

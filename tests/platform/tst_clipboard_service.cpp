@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The system clipboard's secret copy: marked, told apart by its token, and withheld on request.
 #include "platform/services/ClipboardService.h"
+#include "support/ClipboardMarks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -8,13 +9,7 @@
 #include <QTest>
 
 using namespace quellmark;
-
-namespace {
-
-const QString kHint = QStringLiteral("x-kde-passwordManagerHint");
-const QString kToken = QStringLiteral("application/x-quellmark-copy-token");
-
-} // namespace
+using namespace quellmark::testing;
 
 class ClipboardServiceTest final : public QObject {
     Q_OBJECT
@@ -28,7 +23,7 @@ void ClipboardServiceTest::secretCopyIsRecognisedByItsToken() {
     QtClipboardService clipboard;
     const QByteArray first = clipboard.SetSecretText(QStringLiteral("s3cret"));
     QVERIFY(clipboard.HoldsSecretText(first));
-    QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(kToken), first);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(kCopyTokenFormat), first);
 
     const QByteArray second = clipboard.SetSecretText(QStringLiteral("s3cret"));
     QVERIFY(!clipboard.HoldsSecretText(first));
@@ -38,8 +33,8 @@ void ClipboardServiceTest::secretCopyIsRecognisedByItsToken() {
     // clipboard over serves it: still this copy, and still to be taken away.
     auto* rendering = new QMimeData;
     rendering->setText(QStringLiteral("s3cret"));
-    rendering->setData(kHint, "secret");
-    rendering->setData(kToken, second);
+    addSecretMarks(*rendering);
+    rendering->setData(kCopyTokenFormat, second);
     QGuiApplication::clipboard()->setMimeData(rendering);
     QVERIFY(clipboard.HoldsSecretText(second));
 
@@ -56,7 +51,7 @@ void ClipboardServiceTest::withheldCopyStaysOnOfferAndHandsOutNothing() {
     clipboard.WithholdSecretText(token);
 
     QCOMPARE(QGuiApplication::clipboard()->mimeData(), held); // not given up
-    QCOMPARE(held->formats(), QStringList({QStringLiteral("text/plain"), kHint, kToken}));
+    QCOMPARE(held->formats(), secretCopyFormats());
     for (const QString& format : held->formats())
         QVERIFY2(held->data(format).isEmpty(), qPrintable(format));
     QVERIFY(held->text().isEmpty());

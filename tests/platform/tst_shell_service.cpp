@@ -309,7 +309,8 @@ void ShellServiceTest::nothingIsToldOnceTheAskerIsGone() {
     QCOMPARE(told, 0);
 }
 
-// Inside a Flatpak sandbox the address goes through Qt to the desktop's portal.
+// Inside a Flatpak sandbox the address goes through Qt to the desktop's portal, and on Windows
+// through Qt to the shell.
 void ShellServiceTest::qtsOwnWayGetsTheAddressExactlyOrNotAtAll() {
     UrlRecorder desktop;
     DesktopShellService shell{QStringList()};

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#ifndef Q_OS_WIN
 #include <csignal>
+#endif
 
 namespace quellmark::testing {
 
@@ -67,10 +69,12 @@ bool ProbeClient::waitForExit() {
     return waitUntil([&] { return m_process.state() == QProcess::NotRunning; });
 }
 
+#ifndef Q_OS_WIN
 bool ProbeClient::signal(int number) {
     return m_process.processId() > 0 &&
            ::kill(static_cast<pid_t>(m_process.processId()), number) == 0;
 }
+#endif
 
 int ProbeClient::exitStatus() const {
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
@@ -84,7 +88,11 @@ QByteArrayList ProbeClient::lines() {
 void ProbeClient::collect() {
     m_pending += m_process.readAllStandardOutput();
     for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
-        m_lines << m_pending.left(end);
+        QByteArray line = m_pending.left(end);
+        // A program's standard output on Windows ends its lines in CR LF.
+        if (line.endsWith('\r'))
+            line.chop(1);
+        m_lines << line;
         m_pending.remove(0, end + 1);
     }
 }

@@ -31,8 +31,11 @@ public:
     // As the program last said: the desktop's focus is on one of its windows.
     bool isActive();
     bool waitForExit();
-    // Sends a signal, as a session's end or `kill` does.
+#ifndef Q_OS_WIN
+    // Sends a signal, as a session's end or `kill` does. Windows has none to send: its session
+    // asks a program's window instead.
     bool signal(int number);
+#endif
     // 0 only for a program that returned 0 by itself, not one that a signal ended.
     int exitStatus() const;
     QByteArrayList lines();

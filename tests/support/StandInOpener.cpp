@@ -6,36 +6,20 @@
 namespace quellmark::testing {
 
 StandInOpener::StandInOpener(Ending ending) {
-    QString ends;
     switch (ending) {
     case Ending::Succeeds:
-        ends = QStringLiteral("exit 0\n");
+        m_ending = QStringLiteral("succeeds");
         break;
     case Ending::Fails:
-        ends = QStringLiteral("echo \"xdg-open: no method available for opening '$1'\" >&2\n"
-                              "exit 3\n");
+        m_ending = QStringLiteral("fails");
         break;
     case Ending::NeverEnds:
+        m_ending = QStringLiteral("succeeds-once-released");
+        break;
     case Ending::FailsOnceReleased:
-        // Also ends once the folder is gone, so that no stand-in outlives its test.
-        ends =
-            QStringLiteral("while [ -d \"$dir\" ] && [ ! -e \"$dir/release\" ]; do\n"
-                           "    sleep 0.05\n"
-                           "done\n") +
-            (ending == Ending::NeverEnds ? QStringLiteral("exit 0\n") : QStringLiteral("exit 3\n"));
+        m_ending = QStringLiteral("fails-once-released");
         break;
     }
-    QFile script(m_dir.filePath(QStringLiteral("opener")));
-    if (!script.open(QIODevice::WriteOnly))
-        qFatal("cannot write the stand-in opener");
-    script.write(QStringLiteral("#!/bin/sh\n"
-                                "dir='%1'\n"
-                                "printf '%s\\n' \"$1\" >> \"$dir/opened\"\n")
-                     .arg(m_dir.path())
-                     .toUtf8() +
-                 ends.toUtf8());
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 StandInOpener::~StandInOpener() {
@@ -43,7 +27,7 @@ StandInOpener::~StandInOpener() {
 }
 
 QStringList StandInOpener::program() const {
-    return {m_dir.filePath(QStringLiteral("opener"))};
+    return {QStringLiteral(QUELLMARK_STAND_IN_OPENER), m_dir.path(), m_ending};
 }
 
 QStringList StandInOpener::opened() const {

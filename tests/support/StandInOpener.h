@@ -6,8 +6,8 @@
 
 namespace quellmark::testing {
 
-// Stands in for the desktop's opener (xdg-open): a script that notes each address it is handed,
-// one a line, then ends as told. No browser ever starts.
+// Stands in for the desktop's opener (xdg-open): a program of the tests' (stand_in_opener.cpp)
+// that notes each address it is handed, one a line, then ends as told. No browser ever starts.
 class StandInOpener final {
 public:
     enum class Ending {
@@ -29,6 +29,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_ending;
 };
 
 } // namespace quellmark::testing

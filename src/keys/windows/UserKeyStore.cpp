@@ -153,11 +153,14 @@ KeyFailure failureOf(FileState state) {
     switch (state) {
     case FileState::FolderRefused:
         return KeyFailure::KeyFolderRefused;
+    // A key file that this account cannot open is the file at fault, for an open as for a save:
+    // the user is told to mend it (or bring it back), as on Linux for a key file of the wrong
+    // size or owner, and not that the account never held the key.
     case FileState::FileRefused:
+    case FileState::NotOurs:
         return KeyFailure::KeyFileRefused;
     case FileState::Loaded:
     case FileState::Missing:
-    case FileState::NotOurs:
         break;
     }
     return KeyFailure::NotHeld;
@@ -192,7 +195,6 @@ KeyForSavesResult UserKeyStore::keyForNewSaves() {
             return KeyForSaves{std::move(*key)};
         return unexpected(KeyFailure::CannotKeep);
     case FileState::NotOurs:
-        return unexpected(KeyFailure::KeyFileRefused);
     case FileState::FileRefused:
     case FileState::FolderRefused:
         break;
