@@ -20,10 +20,6 @@ class ReadableFile final {
 public:
     static Expected<ReadableFile, FileFailure> open(const QString& path);
 
-    ReadableFile(ReadableFile&&) noexcept;
-    ReadableFile& operator=(ReadableFile&&) noexcept;
-    ~ReadableFile();
-
     // As it was when opened.
     FileKind kind() const { return m_kind; }
     std::uint64_t size() const { return m_size; }
@@ -36,10 +32,19 @@ public:
     static QString folderReason();
 
 private:
+    // The system's handle, closed by the system's own call.
     struct Handle;
-    ReadableFile(std::unique_ptr<Handle> handle, FileKind kind, std::uint64_t size);
+    struct HandleCloser {
+        void operator()(Handle* handle) const;
+    };
+    using OwnedHandle = std::unique_ptr<Handle, HandleCloser>;
 
-    std::unique_ptr<Handle> m_handle;
+    ReadableFile(OwnedHandle handle, FileKind kind, std::uint64_t size)
+        : m_handle(std::move(handle))
+        , m_kind(kind)
+        , m_size(size) {}
+
+    OwnedHandle m_handle;
     FileKind m_kind = FileKind::Other;
     std::uint64_t m_size = 0;
 };

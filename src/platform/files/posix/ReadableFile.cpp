@@ -22,20 +22,16 @@ FileFailure failure(int error) {
 
 } // namespace
 
-ReadableFile::ReadableFile(std::unique_ptr<Handle> handle, FileKind kind, std::uint64_t size)
-    : m_handle(std::move(handle))
-    , m_kind(kind)
-    , m_size(size) {}
-ReadableFile::ReadableFile(ReadableFile&&) noexcept = default;
-ReadableFile& ReadableFile::operator=(ReadableFile&&) noexcept = default;
-ReadableFile::~ReadableFile() = default;
+void ReadableFile::HandleCloser::operator()(Handle* handle) const {
+    delete handle;
+}
 
 Expected<ReadableFile, FileFailure> ReadableFile::open(const QString& path) {
     if (path.isEmpty())
         return unexpected(failure(ENOENT));
     // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; O_NOCTTY: a terminal
     // named here does not become the program's.
-    auto handle = std::make_unique<Handle>(Handle{FileDescriptor(::open(
+    OwnedHandle handle(new Handle{FileDescriptor(::open(
         QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK))});
     if (!handle->fd.isOpen())
         return unexpected(failure(errno));

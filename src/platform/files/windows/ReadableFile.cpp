@@ -20,13 +20,9 @@ FileFailure failure(DWORD error) {
 
 } // namespace
 
-ReadableFile::ReadableFile(std::unique_ptr<Handle> handle, FileKind kind, std::uint64_t size)
-    : m_handle(std::move(handle))
-    , m_kind(kind)
-    , m_size(size) {}
-ReadableFile::ReadableFile(ReadableFile&&) noexcept = default;
-ReadableFile& ReadableFile::operator=(ReadableFile&&) noexcept = default;
-ReadableFile::~ReadableFile() = default;
+void ReadableFile::HandleCloser::operator()(Handle* handle) const {
+    delete handle;
+}
 
 Expected<ReadableFile, FileFailure> ReadableFile::open(const QString& path) {
     if (path.isEmpty())
@@ -34,7 +30,7 @@ Expected<ReadableFile, FileFailure> ReadableFile::open(const QString& path) {
     const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
     // BACKUP_SEMANTICS opens a folder too, so that it can be told apart from a missing file;
     // others may go on reading, writing or renaming it, as they may on Linux.
-    auto handle = std::make_unique<Handle>(Handle{adoptHandle(CreateFileW(
+    OwnedHandle handle(new Handle{adoptHandle(CreateFileW(
         native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr))});
     if (!handle->handle)
