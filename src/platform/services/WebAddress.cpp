@@ -2,6 +2,7 @@
 #include "platform/services/WebAddress.h"
 
 #include "platform/services/HttpUrl.h"
+#include "platform/services/url/Host.h"
 
 #include <QList>
 #include <QSet>
@@ -98,20 +99,10 @@ WrittenSite writtenSite(QStringView address) {
     return site;
 }
 
-struct IdnaCloser {
-    void operator()(UIDNA* idna) const { uidna_close(idna); }
-};
-
 // What the IDNA mapping (UTS #46, nontransitional, as the parser applies it) makes of one code
 // point on its own; the code point itself when the tables cannot be read.
 QString idnaMapped(char32_t codePoint) {
-    static const std::unique_ptr<UIDNA, IdnaCloser> idna = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        return std::unique_ptr<UIDNA, IdnaCloser>(
-            uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
-                                UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                            &status));
-    }();
+    const UIDNA* idna = url::uts46();
     const QString single = QString::fromUcs4(&codePoint, 1);
     if (!idna)
         return single;
@@ -121,7 +112,7 @@ QString idnaMapped(char32_t codePoint) {
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
         // The mapping alone: errors the label would have as a whole do not matter here.
         const int32_t length = uidna_labelToUnicode(
-            idna.get(), reinterpret_cast<const UChar*>(single.utf16()), int32_t(single.size()),
+            idna, reinterpret_cast<const UChar*>(single.utf16()), int32_t(single.size()),
             reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(length);

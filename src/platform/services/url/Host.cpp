@@ -16,33 +16,22 @@ struct IdnaCloser {
     void operator()(UIDNA* idna) const { uidna_close(idna); }
 };
 
-// UTS #46 as the URL standard asks for it: CheckBidi, CheckJoiners, nontransitional processing,
-// no STD3 rules. CheckHyphens and VerifyDnsLength are off, so their errors are passed over below.
-const UIDNA* idna() {
-    static const std::unique_ptr<UIDNA, IdnaCloser> instance = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        return std::unique_ptr<UIDNA, IdnaCloser>(
-            uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
-                                UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
-                            &status));
-    }();
-    return instance.get();
-}
-
+// CheckHyphens and VerifyDnsLength are off in the URL standard's UTS #46, so their errors are
+// passed over.
 constexpr std::uint32_t kIgnoredIdnaErrors =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 // UTS #46 ToASCII; none when it reports an error the URL standard does not pass over.
 std::optional<QString> idnaToAscii(QStringView domain) {
-    if (!idna())
+    if (!uts46())
         return std::nullopt;
     QString out(domain.size() * 4 + 16, Qt::Uninitialized);
     for (int attempt = 0; attempt < 2; ++attempt) {
         UErrorCode status = U_ZERO_ERROR;
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
         const int32_t length = uidna_nameToASCII(
-            idna(), reinterpret_cast<const UChar*>(domain.utf16()), int32_t(domain.size()),
+            uts46(), reinterpret_cast<const UChar*>(domain.utf16()), int32_t(domain.size()),
             reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(length);
@@ -100,6 +89,17 @@ bool isForbiddenDomainCodePoint(char16_t c) {
 }
 
 } // namespace
+
+const UIDNA* uts46() {
+    static const std::unique_ptr<UIDNA, IdnaCloser> instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<UIDNA, IdnaCloser>(
+            uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
+                                UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+                            &status));
+    }();
+    return instance.get();
+}
 
 Expected<ParsedHost, UrlFailure> parseHost(QStringView input) {
     if (input.startsWith(u'[')) {
