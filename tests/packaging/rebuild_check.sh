@@ -11,6 +11,9 @@ cd "$(dirname "$0")/../.."
 here=$PWD
 built=$(realpath "${1:-build-package}")
 
+# shellcheck source=tests/packaging/rebuild_elsewhere.sh
+. tests/packaging/rebuild_elsewhere.sh
+
 fail() {
     echo "FAIL: $*" >&2
     exit 1
@@ -24,15 +27,7 @@ done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# A longer path than most, so that a leaked folder name would change the bytes it sits in.
-copy=$scratch/another/folder/for/quellmark-rebuilt
-mkdir -p "$copy"
-# The tree as it is checked out, edits included: the files git tracks or would track.
-git ls-files -z --cached --others --exclude-standard |
-    tar --null -T - -cf - | tar -xf - -C "$copy"
-find "$copy" -exec touch --no-dereference --date='2001-02-03 04:05:06 UTC' {} +
-
-(cd "$copy" && umask 0002 && LC_ALL=C LANG=C TZ=Pacific/Kiritimati scripts/package.sh)
+rebuild_elsewhere "$scratch" "$scratch/build.log" scripts/package.sh
 
 for package in "${packages[@]}"; do
     cmp "$built/$package" "$copy/build-package/$package" ||
